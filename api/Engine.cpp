@@ -22,10 +22,9 @@ struct Drawing::State {
     int width = 0, height = 0, pictureWidth = 0, pictureHeight = 0;
     unsigned background = 0;
     std::uint64_t error = 0;
-    // The outputs read the background from the settings, which a later run may have changed.
     OutputSize Size(double scale) const {
-        Settings::Background = int(background);
-        return OutputSizeFor(width, height, ScaledLength(pictureWidth, scale), ScaledLength(pictureHeight, scale));
+        return OutputSizeFor(width, height, ScaledLength(pictureWidth, scale), ScaledLength(pictureHeight, scale),
+                             int(background));
     }
 };
 
@@ -92,13 +91,9 @@ Drawing Evolve(const Picture& picture, const Options& o, const ProgressFn& progr
         o.alphaMin > o.alphaMax || o.alphaMax > 255 || o.threads < 1)
         throw std::invalid_argument("the limits are out of their ranges");
     Image target = Working(picture, o.workingSize);
-    UseTargetSize(target);
-    Settings::MaxPolygons = o.maxShapes;
-    Settings::MaxPoints = o.maxPoints;
-    Settings::AlphaMin = o.alphaMin;
-    Settings::AlphaMax = o.alphaMax;
-    Settings::Background = int(MeanColour(target));
-    GeneticTest test(&target, o.seed);
+    Settings settings = Settings().WithLimits(o.maxShapes, o.maxPoints, o.alphaMin, o.alphaMax);
+    settings.Background = int(MeanColour(target));
+    GeneticTest test(&target, settings, o.seed);
     const auto search = MakeSearch(SearchKind::Shapes, EvaluatorKind::Fast, o.threads, kinds);
     const auto begun = std::chrono::steady_clock::now();
     Progress now;
@@ -121,7 +116,7 @@ Drawing Evolve(const Picture& picture, const Options& o, const ProgressFn& progr
     drawing.state->height = target.Height();
     drawing.state->pictureWidth = picture.width;
     drawing.state->pictureHeight = picture.height;
-    drawing.state->background = unsigned(Settings::Background);
+    drawing.state->background = unsigned(test.settings.Background);
     drawing.state->error = test.bestError;
     return drawing;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // polyevolve as a library: a picture in, as pixels; a drawing of shapes out, found by the
-// shape search; the drawing as SVG, PNG or JSON. One run at a time in a process (the limits
-// of a run are the process's while it runs).
+// shape search; the drawing as SVG, PNG or JSON. Runs may go on side by side on threads of
+// their own: each owns its limits and its draws.
 
 #include <cstdint>
 #include <functional>

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "genome/DnaDrawing.h"
+#include "genome/DrawStream.h"
 #include "genome/Settings.h"
 #include "image/Image.h"
 
 #include <cmath>
 #include <cstdlib>
 
-// A 200 x 200 target with some structure, and the settings sized to it.
+// The default settings, sized to the 200 x 200 target below.
+inline Settings BenchSettings() {
+    Settings settings;
+    settings.ScreenWidth = settings.ScreenHeight = 200;
+    return settings;
+}
+
+// A 200 x 200 target with some structure.
 inline Image BenchTarget() {
-    Settings::ScreenWidth = 200;
-    Settings::ScreenHeight = 200;
     Image target(200, 200);
     auto* pixels = static_cast<Uint8*>(target.surface->pixels);
     for (int y = 0; y < 200; ++y) {
@@ -24,9 +30,9 @@ inline Image BenchTarget() {
 // A drawing of `count` random polygons of the default kind (triangles, alpha 20-120).
 inline DnaDrawing BenchDrawing(int count, unsigned seed = 1) {
     std::srand(seed);
+    DrawStream draws;  // rand() from the seed
     DnaDrawing drawing;
-    drawing.polygons.clear();
-    for (int i = 0; i < count; ++i) drawing.polygons.push_back(DnaPolygon());
+    for (int i = 0; i < count; ++i) drawing.polygons.push_back(DnaPolygon(BenchSettings(), draws));
     return drawing;
 }
 

@@ -31,17 +31,16 @@ namespace {
 
 // Mutate calls on a copy of the drawing, the walk (range 0) or the skip (range 1); the copy is
 // made again every 64 calls so it stays the drawing it started as.
-void MutateCalls(benchmark::State& state, const DnaDrawing& start) {
+void MutateCalls(benchmark::State& state, const DnaDrawing& start, const Settings& settings) {
     DrawStream stream(7);
-    draws::Use use(stream);
-    const ChanceRate rate(mutation::SharedPolygonRate());
+    const ChanceRate rate(mutation::SharedPolygonRate(settings));
     const bool skip = state.range(0) == 1;
     DnaDrawing drawing = start;
     std::int64_t calls = 0;
     for (auto _ : state) {
         mutation::Unrecorded recorder;
-        benchmark::DoNotOptimize(skip ? mutation::MutateDrawingSkipping(drawing, recorder, stream, rate)
-                                      : mutation::MutateDrawing(drawing, recorder));
+        benchmark::DoNotOptimize(skip ? mutation::MutateDrawingSkipping(drawing, recorder, settings, stream, rate)
+                                      : mutation::MutateDrawing(drawing, recorder, settings, stream));
         if (++calls % 64 == 0) {
             state.PauseTiming();
             drawing = start;
@@ -55,17 +54,15 @@ void MutateCalls(benchmark::State& state, const DnaDrawing& start) {
 
 // A young drawing: the three triangles a run starts from.
 static void BM_MutateYoung(benchmark::State& state) {
-    BenchTarget();
-    MutateCalls(state, BenchDrawing(3));
+    MutateCalls(state, BenchDrawing(3), BenchSettings());
 }
 BENCHMARK(BM_MutateYoung)->Arg(0)->Arg(1);
 
 // A mature drawing: the harbour run after 250 000 iterations.
 static void BM_MutateMature(benchmark::State& state) {
     auto target = LoadTarget(POLYEVOLVE_HARBOUR, std::cerr);
-    UseTargetSize(*target);
     GeneticTest test(target.get(), 1);
     if (LoadProgress(test, POLYEVOLVE_MATURE) != LoadResult::Loaded) std::abort();
-    MutateCalls(state, test.best);
+    MutateCalls(state, test.best, test.settings);
 }
 BENCHMARK(BM_MutateMature)->Arg(0)->Arg(1);

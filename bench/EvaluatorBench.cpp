@@ -34,7 +34,6 @@ struct Outcome {
 
 Outcome RunStretch(EvaluatorKind kind, Image& target, const std::string& resume, unsigned seed,
                    int iterations, int threads = 1) {
-    UseTargetSize(target);
     GeneticTest test(&target, seed);
     if (!resume.empty() && LoadProgress(test, resume) != LoadResult::Loaded) std::abort();
     const auto evaluator = MakeEvaluator(kind, threads);

@@ -21,12 +21,13 @@ BENCHMARK(BM_Iteration)->Arg(50)->Arg(150);
 
 // Copying and mutating alone, without the render and compare.
 static void BM_CopyAndMutate(benchmark::State& state) {
-    BenchTarget();
+    const Settings settings = BenchSettings();
     const DnaDrawing best = BenchDrawing(50);
     std::srand(3);
+    DrawStream draws;  // rand() from the seed
     for (auto _ : state) {
         DnaDrawing candidate(best);
-        while (!candidate.Mutate()) {
+        while (!candidate.Mutate(settings, draws)) {
         }
         benchmark::DoNotOptimize(candidate.polygons.size());
     }

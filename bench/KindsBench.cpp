@@ -65,14 +65,11 @@ std::pair<double, double> Run(const Goal& goal, const std::string& path, unsigne
         loaded = path;
     }
     if (!target) return {0, 0};
-    UseTargetSize(*target);
-    Settings::MaxPolygons = 100;
-    Settings::AlphaMin = 20;
-    Settings::AlphaMax = 255;
-    Settings::Background = int(MeanColour(*target));
+    Settings settings = Settings().WithLimits(100, 0, 20, 255);
+    settings.Background = int(MeanColour(*target));
     unsigned kinds = 0;
     ParseShapeKinds(goal.kind, kinds);
-    GeneticTest test(target.get(), seed);
+    GeneticTest test(target.get(), settings, seed);
     const auto search = MakeSearch(SearchKind::Shapes, EvaluatorKind::Fast, 1, kinds);
     const auto start = std::chrono::steady_clock::now();
     double seconds = 0;

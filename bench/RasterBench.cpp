@@ -16,7 +16,6 @@ BENCHMARK(BM_Compare);
 
 // Filling 50 random triangles into a 200 x 200 canvas (one drawing's worth of Image::Polygon).
 static void BM_Polygon50(benchmark::State& state) {
-    BenchTarget();
     const DnaDrawing drawing = BenchDrawing(50);
     std::vector<std::vector<short>> xs, ys;
     std::vector<unsigned> colors;
@@ -41,7 +40,6 @@ BENCHMARK(BM_Polygon50);
 
 // One drawing rendered through the genome: clear, then Render for each polygon.
 static void BM_RenderDrawing(benchmark::State& state) {
-    BenchTarget();
     const DnaDrawing drawing = BenchDrawing(int(state.range(0)));
     Image canvas(200, 200);
     for (auto _ : state) {

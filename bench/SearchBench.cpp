@@ -10,7 +10,6 @@
 // the first 150 calls of a run (random shapes and climbs for the first polygons).
 static void BM_ShapeCandidates(benchmark::State& state) {
     auto target = LoadTarget(POLYEVOLVE_HARBOUR, std::cerr);
-    UseTargetSize(*target);
     std::uint64_t scored = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -53,7 +53,6 @@ void BM_TimeToRmse(benchmark::State& state) {
     const double goal = (state.range(2) ? picture.goal20 : picture.goal4) * 1.000005;
     const auto target = LoadTarget(Made(picture), std::cerr);
     if (!target || goal <= 0) return state.SkipWithError("no picture or no goal");
-    UseTargetSize(*target);
     using Clock = std::chrono::steady_clock;
     double reached = 0;
     for (auto _ : state) {

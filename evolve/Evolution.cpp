@@ -3,11 +3,10 @@
 #include "evolve/GeneticTest.h"
 
 bool Evolve(GeneticTest& test) {
-    draws::Use use(test.draws);
     DnaDrawing candidate(test.best);
-    while (!candidate.Mutate()) {
+    while (!candidate.Mutate(test.settings, test.draws)) {
     }
-    candidate.Render(test.canvas);
+    candidate.Render(test.canvas, test.settings.BackgroundPixel());
     ++test.generation;
     const std::uint64_t error = test.canvas.Compare(*test.target);
     if (error >= test.bestError) return false;

@@ -22,9 +22,9 @@ bool FastEvaluator::Current(GeneticTest& test) {
     return true;
 }
 
-bool FastEvaluator::Beyond(const DnaDrawing& drawing) {
-    const std::size_t polygons = std::size_t(std::max(Settings::MaxPolygons, 0)) * 2 + 16;
-    const std::size_t points = std::size_t(std::max(Settings::MaxPoints, 0)) * 2 + 16;
+bool FastEvaluator::Beyond(const DnaDrawing& drawing, const Settings& settings) {
+    const std::size_t polygons = std::size_t(std::max(settings.MaxPolygons, 0)) * 2 + 16;
+    const std::size_t points = std::size_t(std::max(settings.MaxPoints, 0)) * 2 + 16;
     if (drawing.polygons.size() > polygons) return true;
     for (const DnaPolygon& polygon : drawing.polygons)
         if (polygon.points.size() > points) return true;
@@ -35,6 +35,7 @@ bool FastEvaluator::Prepare(GeneticTest& test) {
     Image& canvas = test.canvas;
     if (!test.target || !test.target->surface || !canvas.surface) return false;
     const int w = canvas.Width(), h = canvas.Height();
+    maxPoints = test.settings.MaxPoints;
     if (test.target != target || w != width || h != height) {
         target = test.target;
         width = w;
@@ -65,7 +66,7 @@ bool FastEvaluator::Prepare(GeneticTest& test) {
     // A drawing far past the limits (only a damaged or hand-made file has one) would make the
     // caches huge and slow: it is scored the plain way, whose memory is two drawings. Checked
     // whenever the caches start over (a structural change does that too).
-    if (Beyond(test.best)) {
+    if (Beyond(test.best, test.settings)) {
         built = false;
         return false;
     }
@@ -112,7 +113,7 @@ void FastEvaluator::Rebuild(GeneticTest& test) {
             onTarget = polygon.xs[i] >= 0 && polygon.ys[i] >= 0 && polygon.xs[i] < width &&
                        polygon.ys[i] < height;
     }
-    layers.Rebuild(all, test.canvas, PlaneOf(*test.target));
+    layers.Rebuild(all, test.canvas, PlaneOf(*test.target), test.settings.BackgroundPixel());
     realError = layers.TotalError();  // what Compare gives, already summed
     built = true;
 }
@@ -123,7 +124,7 @@ void FastEvaluator::MakeRoom(Candidate& c) const {
     FlatPolygon& room = c.fresh.emplace_back();
     room.spans.reserve(std::min<std::size_t>(std::size_t(4) * std::size_t(height) + 16, std::size_t(1) << 16));
     room.rowStart.reserve(std::size_t(height) + 1);
-    room.xs.reserve(std::size_t(std::max(Settings::MaxPoints, 3)) + 1);
+    room.xs.reserve(std::size_t(std::max(maxPoints, 3)) + 1);
     room.ys.reserve(room.xs.capacity());
 }
 
@@ -222,10 +223,9 @@ void FastEvaluator::Build(GeneticTest& test, Candidate& c) {
     if (c.region.countedWidth != region.countedWidth || c.region.countedHeight != region.countedHeight ||
         c.region.canvasWidth != region.canvasWidth)
         c.region.Resize(width, height);
-    draws::Use use(test.draws);
     // A call that changes nothing (it returns false) leaves every vertex where it was, so
     // what is known of them holds for every call.
-    while (!mutation::Mutate(test.best, log, onTarget)) {
+    while (!mutation::Mutate(test.best, log, test.settings, test.draws, onTarget)) {
     }
     FindChanges(test.best, c);
     c.bestError = test.bestError;

@@ -63,7 +63,7 @@ public:
 
     // The steps of one iteration, for callers that spread them over threads.
     // True for a drawing of far more polygons or vertices than the limits allow.
-    static bool Beyond(const DnaDrawing& drawing);
+    static bool Beyond(const DnaDrawing& drawing, const Settings& settings);
     // Makes the caches describe test.best, rebuilding what no longer does. False when the
     // caches cannot be had (a canvas over the budget, a drawing Beyond the limits): the plain
     // way is used then.
@@ -112,6 +112,7 @@ private:
 
     const Image* target = nullptr;
     int width = -1, height = -1;
+    int maxPoints = 0;  // the run's, which the room for fresh polygons is made for
     bool usable = false;
     bool built = false;
 

@@ -3,22 +3,24 @@
 #include "serial/Serializer.h"
 
 namespace {
-DnaDrawing RandomDrawing(DrawStream& stream) {
-    draws::Use use(stream);
-    return DnaDrawing();
+Settings SizedTo(Settings settings, const Image& target) {
+    settings.ScreenWidth = target.Width();
+    settings.ScreenHeight = target.Height();
+    return settings;
 }
 }  // namespace
 
-GeneticTest::GeneticTest(Image* target_, unsigned seed)
-    : target(target_), canvas(target_->Width(), target_->Height()), draws(seed),
-      best(RandomDrawing(draws)) {}
+GeneticTest::GeneticTest(Image* target_, const Settings& settings_, unsigned seed)
+    : target(target_), canvas(target_->Width(), target_->Height()), settings(SizedTo(settings_, *target_)),
+      draws(seed), best(settings, draws) {}
 
-GeneticTest::GeneticTest(Image* target_)
-    : target(target_), canvas(target_->Width(), target_->Height()), best(RandomDrawing(draws)) {}
+GeneticTest::GeneticTest(Image* target_, const Settings& settings_)
+    : target(target_), canvas(target_->Width(), target_->Height()), settings(SizedTo(settings_, *target_)),
+      best(settings, draws) {}
 
 void GeneticTest::serialize(Serializer& serializer) {
-    draws::Use use(draws);  // loading and saving alike make a random scratch polygon
-    serializer & best;
+    // Loading and saving alike make a random scratch polygon.
+    best.Serialize(serializer, [this] { return DnaPolygon(settings, draws); });
     unsigned long long error = bestError;
     serializer.IO(error);
     bestError = error;
@@ -34,13 +36,12 @@ std::uint64_t GeneticTest::ErrorInTail(const unsigned char* tail) {
 }
 
 const Image& GeneticTest::RenderBest() {
-    best.Render(canvas);
+    best.Render(canvas, settings.BackgroundPixel());
     return canvas;
 }
 
 void GeneticTest::Restart() {
-    draws::Use use(draws);
-    best = DnaDrawing();
+    best = DnaDrawing(settings, draws);
     bestError = InitialError;
     generation = 1;
 }

@@ -2,6 +2,7 @@
 
 #include "genome/DnaDrawing.h"
 #include "genome/DrawStream.h"
+#include "genome/Settings.h"
 #include "image/Image.h"
 #include "serial/Serializable.h"
 
@@ -13,11 +14,15 @@ class GeneticTest : public Serializable {
 public:
     static constexpr std::uint64_t InitialError = 99999999999999999ULL;
 
-    // The target is not owned. Builds a canvas of the target's size and a random drawing from
-    // the run's draws: the sequence srand(seed) starts.
-    GeneticTest(Image* target_, unsigned seed);
+    // The target is not owned. Takes the run's settings, sized to the target, and builds a
+    // canvas of the target's size and a random drawing from the run's draws: the sequence
+    // srand(seed) starts.
+    GeneticTest(Image* target_, const Settings& settings_, unsigned seed);
     // The same, drawing from rand() as the C library stands (for callers that seed it).
-    explicit GeneticTest(Image* target_);
+    GeneticTest(Image* target_, const Settings& settings_);
+    // The same two with the default settings.
+    GeneticTest(Image* target_, unsigned seed) : GeneticTest(target_, Settings(), seed) {}
+    explicit GeneticTest(Image* target_) : GeneticTest(target_, Settings()) {}
 
     // The progress file's layout: the best drawing (a count, then each polygon), then the best
     // error (8 bytes) and the generation (4 bytes), all little-endian. The tail can be read
@@ -38,6 +43,8 @@ public:
 
     Image* target;
     Image canvas;
+    // What the run may do: its limits, rates, size (the target's) and background.
+    Settings settings;
     // Every random value of the run, in order: made before the first drawing, which draws.
     DrawStream draws;
     DnaDrawing best;

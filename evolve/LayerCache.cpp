@@ -58,8 +58,9 @@ std::uint64_t LayerCache::TotalError() const {
     return sum;
 }
 
-void LayerCache::Rebuild(const std::vector<const FlatPolygon*>& drawing, Image& work,
-                         const Plane& goal) {
+void LayerCache::Rebuild(const std::vector<const FlatPolygon*>& drawing, Image& work, const Plane& goal,
+                         Uint32 background_) {
+    background = background_;
     const int n = int(drawing.size());
     // Levels spread evenly through the painting order; fewer when there are few polygons.
     positions.clear();
@@ -77,7 +78,7 @@ void LayerCache::Rebuild(const std::vector<const FlatPolygon*>& drawing, Image& 
             std::memcpy(into.data() + std::size_t(y) * std::size_t(width), canvas.Row(y),
                         std::size_t(width) * 4);
     };
-    work.Clear(Settings::BackgroundPixel());
+    work.Clear(background);
     std::size_t next = 0;
     for (int i = 0; i < n; ++i) {
         const FlatPolygon& p = *drawing[std::size_t(i)];
@@ -113,17 +114,17 @@ void LayerCache::Update(const std::vector<const FlatPolygon*>& drawing, int unch
         region.ForEachRange(y, [&](int lo, int hi) { ScoreRange(y, lo, hi, goal); });
 }
 
-void LayerCache::CopyRow(const Plane* from, const Plane& to, const ChangeRegion& region, int y) {
+void LayerCache::CopyRow(const Plane* from, const Plane& to, const ChangeRegion& region, int y) const {
     region.ForEachRange(y, [&](int lo, int hi) {
         const std::size_t bytes = std::size_t(hi - lo + 1) * 4;
         if (from)
             std::memcpy(to.Row(y) + lo, from->Row(y) + lo, bytes);
         else
-            FillBackground(to.Row(y) + lo, hi - lo + 1);
+            FillBackground(to.Row(y) + lo, hi - lo + 1, background);
     });
 }
 
-void LayerCache::CopyRegion(const Plane* from, const Plane& to, const ChangeRegion& region) {
+void LayerCache::CopyRegion(const Plane* from, const Plane& to, const ChangeRegion& region) const {
     for (int y = region.firstRow; y <= region.lastRow; ++y) CopyRow(from, to, region, y);
 }
 
@@ -224,6 +225,7 @@ std::uint64_t LayerCache::PaintAndScore(const std::vector<const FlatPolygon*>& d
     job.goal = goal.pixels;
     job.goalPitch = goal.pitch;
     job.limit = limit;
+    job.background = background;
     return PaintRows(job);
 }
 

@@ -29,9 +29,10 @@ public:
     // Caches for a canvas of this size, with at most `levels` partial renders (beside them,
     // the whole drawing's render and its pixels' errors take two canvases' worth).
     void Resize(int width, int height, int levels);
-    // Renders `drawing` from scratch into `work` and every level, and scores the whole
-    // drawing against `goal`; `work` ends up holding the whole drawing.
-    void Rebuild(const std::vector<const FlatPolygon*>& drawing, Image& work, const Plane& goal);
+    // Renders `drawing` from scratch on `background` (a canvas pixel) into `work` and every
+    // level, and scores the whole drawing against `goal`; `work` ends up holding the whole
+    // drawing. The background stays what lies under every polygon until the next Rebuild.
+    void Rebuild(const std::vector<const FlatPolygon*>& drawing, Image& work, const Plane& goal, Uint32 background);
     // The whole drawing's error inside the region, from the kept sums; the region's rows go
     // into `scratch` for PaintAndScore, heaviest first by that error (to a factor of two): a
     // losing candidate is mostly worse where there is much to lose, so its sum passes the
@@ -53,9 +54,10 @@ public:
     void Update(const std::vector<const FlatPolygon*>& drawing, int unchanged,
                 const ChangeRegion& region, const Plane& work, const Plane& goal);
 
-    // Copies the region from `from` (or black, with a null `from`) into `to`; or one row of it.
-    static void CopyRegion(const Plane* from, const Plane& to, const ChangeRegion& region);
-    static void CopyRow(const Plane* from, const Plane& to, const ChangeRegion& region, int y);
+    // Copies the region from `from` (or the background, with a null `from`) into `to`; or one
+    // row of it.
+    void CopyRegion(const Plane* from, const Plane& to, const ChangeRegion& region) const;
+    void CopyRow(const Plane* from, const Plane& to, const ChangeRegion& region, int y) const;
     // Paints polygons [first, last) of the drawing into `to`, inside the region only.
     static void PaintRegion(const std::vector<const FlatPolygon*>& drawing, int first, int last,
                             const Plane& to, const ChangeRegion& region);
@@ -71,6 +73,7 @@ public:
                                 PaintScratch& scratch) const;
 
 private:
+    Uint32 background = 0;
     int width = 0, height = 0, maxLevels = 0;
     std::vector<int> positions;
     std::vector<std::vector<Uint32>> levels;

@@ -23,15 +23,17 @@ PaintLayer PaintLayerOf(const FlatPolygon& polygon) {
 
 namespace {
 
-void CopyPixels(Uint32* to, const Uint32* from, int n) {
+void CopyPixels(Uint32* to, const Uint32* from, int n, Uint32 background) {
     if (from)
         std::memcpy(to, from, std::size_t(n) * 4);
     else
-        FillBackground(to, n);
+        FillBackground(to, n, background);
 }
 
 struct PlainKernels {
-    static void Copy(Uint32* to, const Uint32* from, int n) { CopyPixels(to, from, n); }
+    static void Copy(Uint32* to, const Uint32* from, int n, Uint32 background) {
+        CopyPixels(to, from, n, background);
+    }
     static void Blend(Uint32* row, int left, int right, const PaintLayer& layer) {
         plain::BlendSpan(row, left, right, layer.blend);
     }
@@ -40,7 +42,9 @@ struct PlainKernels {
 
 #if POLYEVOLVE_SIMD
 struct Sse2Kernels {
-    static void Copy(Uint32* to, const Uint32* from, int n) { CopyPixels(to, from, n); }
+    static void Copy(Uint32* to, const Uint32* from, int n, Uint32 background) {
+        CopyPixels(to, from, n, background);
+    }
     static void Blend(Uint32* row, int left, int right, const PaintLayer& layer) {
         const simd::Prepared prepared{_mm_load_si128(reinterpret_cast<const __m128i*>(layer.keeps)),
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(layer.terms)),

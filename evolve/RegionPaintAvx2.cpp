@@ -8,9 +8,9 @@ namespace {
 
 struct Avx2Kernels {
     // Eight pixels at a time, the last few through a mask: short ranges are the common case.
-    static void Copy(Uint32* to, const Uint32* from, int n) {
+    static void Copy(Uint32* to, const Uint32* from, int n, Uint32 background) {
         if (!from) {
-            FillBackground(to, n);
+            FillBackground(to, n, background);
             return;
         }
         int x = 0;

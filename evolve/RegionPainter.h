@@ -7,7 +7,7 @@
 
 namespace {
 
-// K provides Copy(to, from, n) (black for a null `from`), Blend(row, left, right, layer) and
+// K provides Copy(to, from, n, background) (the background for a null `from`), Blend(row, left, right, layer) and
 // Distance(p, q, n).
 template <class K>
 std::uint64_t PaintRowsWith(const PaintJob& job) {
@@ -18,8 +18,8 @@ std::uint64_t PaintRowsWith(const PaintJob& job) {
         Uint32* row = job.to + std::ptrdiff_t(y) * job.toPitch;
         const Uint32* below = job.from ? job.from + std::ptrdiff_t(y) * job.fromPitch : nullptr;
         const bool two = r.lo1 <= r.hi1;
-        K::Copy(row + r.lo0, below ? below + r.lo0 : nullptr, r.hi0 - r.lo0 + 1);
-        if (two) K::Copy(row + r.lo1, below ? below + r.lo1 : nullptr, r.hi1 - r.lo1 + 1);
+        K::Copy(row + r.lo0, below ? below + r.lo0 : nullptr, r.hi0 - r.lo0 + 1, job.background);
+        if (two) K::Copy(row + r.lo1, below ? below + r.lo1 : nullptr, r.hi1 - r.lo1 + 1, job.background);
         const int hullHi = two ? r.hi1 : r.hi0;
         for (int k = 0; k < job.layerCount; ++k) {
             const PaintLayer& layer = job.layers[k];

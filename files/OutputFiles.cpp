@@ -59,7 +59,9 @@ bool SaveAtPictureSize(GeneticTest& test, int w, int h, int pictureWidth, int pi
     constexpr double kMostPixels = 50e6, kMostWide = 16383;
     const double scale = std::min({1.0, std::sqrt(kMostPixels / (double(pictureWidth) * pictureHeight)),
                                    kMostWide / pictureWidth});
-    return SaveDrawing(test.best, OutputSizeFor(w, h, ScaledLength(pictureWidth, scale), ScaledLength(pictureHeight, scale)),
+    return SaveDrawing(test.best,
+                       OutputSizeFor(w, h, ScaledLength(pictureWidth, scale), ScaledLength(pictureHeight, scale),
+                                     test.settings.Background),
                        path);
 }
 
@@ -85,8 +87,10 @@ bool SaveSvgCommand(GeneticTest& test, const std::string& path, std::ostream& er
                     int pictureHeight) {
     const int w = test.target ? test.target->Width() : 0, h = test.target ? test.target->Height() : 0;
     errno = 0;
-    if (!test.target || !SaveSvg(test.best, OutputSizeFor(w, h, pictureWidth ? pictureWidth : w,
-                                                          pictureHeight ? pictureHeight : h), path)) {
+    if (!test.target || !SaveSvg(test.best,
+                                 OutputSizeFor(w, h, pictureWidth ? pictureWidth : w, pictureHeight ? pictureHeight : h,
+                                               test.settings.Background),
+                                 path)) {
         err << "Unable to save SVG to <" << path << ">" << Because(errno ? std::strerror(errno) : "") << ".\n";
         return false;
     }

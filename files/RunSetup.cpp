@@ -36,6 +36,7 @@ std::unique_ptr<Image> EvolvedTarget(std::unique_ptr<Image> picture, const RunOp
 }
 
 void AdoptRecord(const RunRecord& record, const std::string& progressPath, RunOptions& o, std::ostream& err) {
+    const Settings defaults;
     std::string taken;
     // A shape search's record tells its size even when that is the whole picture (0), so a
     // run from before the working size goes on at the size it had.
@@ -53,16 +54,16 @@ void AdoptRecord(const RunRecord& record, const std::string& progressPath, RunOp
         o.shapes = record.shapes;
         if (record.shapes != "polygon") taken += " --shape " + record.shapes;
     }
-    if (o.maxPolygons == 0 && record.maxPolygons != Settings::MaxPolygons && record.maxPolygons >= 3) {
+    if (o.maxPolygons == 0 && record.maxPolygons != defaults.MaxPolygons && record.maxPolygons >= 3) {
         o.maxPolygons = record.maxPolygons;
         taken += " --max-polygons " + std::to_string(record.maxPolygons);
     }
-    if (o.maxPoints == 0 && record.maxPoints != Settings::MaxPoints && record.maxPoints >= 3) {
+    if (o.maxPoints == 0 && record.maxPoints != defaults.MaxPoints && record.maxPoints >= 3) {
         o.maxPoints = record.maxPoints;
         taken += " --max-points " + std::to_string(record.maxPoints);
     }
-    const int defaultMax = o.search == "shapes" ? kShapesAlphaMax : Settings::AlphaMax;
-    if (o.alphaMin < 0 && (record.alphaMin != Settings::AlphaMin || record.alphaMax != defaultMax) &&
+    const int defaultMax = o.search == "shapes" ? kShapesAlphaMax : defaults.AlphaMax;
+    if (o.alphaMin < 0 && (record.alphaMin != defaults.AlphaMin || record.alphaMax != defaultMax) &&
         record.alphaMin >= 0 && record.alphaMin <= record.alphaMax && record.alphaMax <= 255) {
         o.alphaMin = record.alphaMin;
         o.alphaMax = record.alphaMax;
@@ -74,7 +75,7 @@ void AdoptRecord(const RunRecord& record, const std::string& progressPath, RunOp
 
 void SettleAlpha(RunOptions& o) {
     if (o.alphaMin >= 0 || o.search != "shapes") return;
-    o.alphaMin = Settings::AlphaMin;
+    o.alphaMin = Settings().AlphaMin;
     o.alphaMax = kShapesAlphaMax;
 }
 
@@ -99,11 +100,11 @@ RunRecord MakeRecord(const GeneticTest& test, const std::string& targetPath, int
     r.seed = seed;
     r.search = o.search.empty() ? o.defaultSearch : o.search;
     r.shapes = o.shapes.empty() ? "polygon" : o.shapes;
-    r.maxPolygons = Settings::MaxPolygons;
-    r.maxPoints = Settings::MaxPoints;
-    r.alphaMin = Settings::AlphaMin;
-    r.alphaMax = Settings::AlphaMax;
-    r.background = unsigned(Settings::Background);
+    r.maxPolygons = test.settings.MaxPolygons;
+    r.maxPoints = test.settings.MaxPoints;
+    r.alphaMin = test.settings.AlphaMin;
+    r.alphaMax = test.settings.AlphaMax;
+    r.background = unsigned(test.settings.Background);
     r.generation = test.generation;
     r.error = test.bestError;
     return r;

@@ -19,7 +19,7 @@ class Image;
 // of the time, and the shapes scale to the picture's own size when saved.
 constexpr unsigned long long kShapesWorkingSize = 512;
 // The shape search's most opaque shape by default: opaque (a circle or a rectangle lays down
-// a flat colour at once); the exact run's stays at Settings::AlphaMax.
+// a flat colour at once); the exact run's stays at the default AlphaMax.
 constexpr int kShapesAlphaMax = 255;
 // Where --alpha is not given, the search's own range.
 void SettleAlpha(RunOptions& options);

@@ -2,7 +2,6 @@
 
 #include "genome/DnaDrawing.h"
 #include "shapes/ShapePaint.h"
-#include "genome/Settings.h"
 #include "image/KernelChoice.h"
 #include "image/Kernels.h"
 #include "image/PolygonScan.h"
@@ -13,8 +12,9 @@
 #include <cstring>
 #include <vector>
 
-OutputSize OutputSizeFor(int evolvedWidth, int evolvedHeight, int outWidth, int outHeight) {
+OutputSize OutputSizeFor(int evolvedWidth, int evolvedHeight, int outWidth, int outHeight, int background) {
     OutputSize size;
+    size.background = background;
     const ScoredArea area = ScoredAreaOf(evolvedWidth, evolvedHeight);
     const bool covered = area.Pixels() > 0 && outWidth > 1 && outHeight > 1;
     size.width = area.Pixels() > 0 ? area.width : evolvedWidth;
@@ -31,8 +31,9 @@ OutputSize OutputSizeFor(int evolvedWidth, int evolvedHeight, int outWidth, int 
     return size;
 }
 
-OutputSize OutputSizeOf(int targetWidth, int targetHeight, double scale) {
-    return OutputSizeFor(targetWidth, targetHeight, ScaledLength(targetWidth, scale), ScaledLength(targetHeight, scale));
+OutputSize OutputSizeOf(int targetWidth, int targetHeight, double scale, int background) {
+    return OutputSizeFor(targetWidth, targetHeight, ScaledLength(targetWidth, scale), ScaledLength(targetHeight, scale),
+                         background);
 }
 
 int ScaledLength(int length, double scale) {
@@ -115,7 +116,7 @@ void PolygonRows(const short* xs, const short* ys, int n, int width, const Mappi
 
 void RenderRows(const DnaDrawing& drawing, const OutputSize& size, int y0, int rows, Uint32* pixels) {
     const int stride = size.OutWidth(), width = size.scaledWidth, last = size.scaledHeight - 1;
-    std::fill_n(pixels, std::size_t(stride) * std::size_t(rows), Uint32(Settings::BackgroundPixel()));
+    std::fill_n(pixels, std::size_t(stride) * std::size_t(rows), Uint32(unsigned(size.background) << 8));
     const int y1 = std::min(y0 + rows, size.scaledHeight) - 1;  // the covered rows asked for
     // The pad rows asked for: each shows the last covered row again, painted at its own place.
     const int padFrom = std::max(y0, size.scaledHeight), padTo = y0 + rows - 1;

@@ -17,13 +17,14 @@ struct OutputSize {
     int width = 0, height = 0;              // the covered part of the size evolved at
     int scaledWidth = 0, scaledHeight = 0;  // what it covers in the output
     int padWidth = 0, padHeight = 0;        // the repeated columns and rows after it
+    int background = 0;                     // 0xRRGGBB, what the drawing was painted on
     int OutWidth() const { return scaledWidth + padWidth; }
     int OutHeight() const { return scaledHeight + padHeight; }
 };
 // An output of outWidth x outHeight of a drawing evolved at evolvedWidth x evolvedHeight.
-OutputSize OutputSizeFor(int evolvedWidth, int evolvedHeight, int outWidth, int outHeight);
+OutputSize OutputSizeFor(int evolvedWidth, int evolvedHeight, int outWidth, int outHeight, int background);
 // The same, `scale` times the size it was evolved at.
-OutputSize OutputSizeOf(int targetWidth, int targetHeight, double scale);
+OutputSize OutputSizeOf(int targetWidth, int targetHeight, double scale, int background);
 // How far apart two vertices one pixel apart in a drawing evolved with `from` covered pixels
 // land in an output covering `to`: k = to / from, a pixel's centre u landing on k (u + 1/2) - 1/2.
 double Stretch(int from, int to);

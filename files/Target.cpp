@@ -1,6 +1,5 @@
 #include "files/Target.h"
 
-#include "genome/Settings.h"
 #include "image/Image.h"
 #include "image/PictureDecoder.h"
 
@@ -153,7 +152,3 @@ std::unique_ptr<Image> LoadTargetFile(const std::string& path, std::ostream& err
 
 }  // namespace
 
-void UseTargetSize(const Image& target) {
-    Settings::ScreenHeight = target.Height();
-    Settings::ScreenWidth = target.Width();
-}

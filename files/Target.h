@@ -26,5 +26,3 @@ bool BmpHeaderSize(const std::string& path, long long& width, long long& height)
 std::unique_ptr<Image> LoadTarget(const std::string& path, std::ostream& err, int shrinkTo = 0,
                                   unsigned background = 0, int* pictureWidth = nullptr, int* pictureHeight = nullptr);
 
-// Sizes the genome to the target; must run before the first polygon is made.
-void UseTargetSize(const Image& target);

@@ -174,11 +174,11 @@ private:
 bool Timelapse::Supported(const std::string& path) { return EndsWith(path, ".webp") || EndsWith(path, ".gif"); }
 
 Timelapse::Timelapse(const std::string& path_, int evolvedWidth, int evolvedHeight, int pictureWidth,
-                     int pictureHeight)
+                     int pictureHeight, int background)
     : path(path_) {
     const double scale = std::min(1.0, double(kLongerSide) / std::max(pictureWidth, pictureHeight));
     size = OutputSizeFor(evolvedWidth, evolvedHeight, ScaledLength(pictureWidth, scale),
-                         ScaledLength(pictureHeight, scale));
+                         ScaledLength(pictureHeight, scale), background);
     if (EndsWith(path, ".webp"))
         encoder = std::make_unique<WebpEncoder>(size.OutWidth(), size.OutHeight());
     else if (EndsWith(path, ".gif"))

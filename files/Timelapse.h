@@ -22,8 +22,9 @@ public:
     static bool Supported(const std::string& path);
 
     // Of a drawing evolved at evolvedWidth x evolvedHeight, shown as a picture of
-    // pictureWidth x pictureHeight (scaled down to kLongerSide).
-    Timelapse(const std::string& path, int evolvedWidth, int evolvedHeight, int pictureWidth, int pictureHeight);
+    // pictureWidth x pictureHeight (scaled down to kLongerSide), painted on `background`.
+    Timelapse(const std::string& path, int evolvedWidth, int evolvedHeight, int pictureWidth, int pictureHeight,
+              int background);
     ~Timelapse();
     Timelapse(const Timelapse&) = delete;
     Timelapse& operator=(const Timelapse&) = delete;

@@ -3,7 +3,6 @@
 #include "files/AtomicFile.h"
 #include "files/ScaledRender.h"
 #include "genome/DnaDrawing.h"
-#include "genome/Settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +126,7 @@ std::string DrawingSvg(const DnaDrawing& drawing, const OutputSize& size, const 
                ">" + end;
     }
     const std::string background =
-        Settings::Background != 0 || compact ? Colour(unsigned(Settings::Background), compact, compact && style.blur > 0) : "#000";
+        size.background != 0 || compact ? Colour(unsigned(size.background), compact, compact && style.blur > 0) : "#000";
     // Where the box is the drawing's own, past it on every side: whole numbers are shorter,
     // and the box clips it.
     svg += "<rect" + (own ? text.Attribute("x", "-1") + text.Attribute("y", "-1") +

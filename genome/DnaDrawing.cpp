@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <string>
 
-DnaDrawing::DnaDrawing() {
-    for (int i = 0; i < Settings::MinPolygons; ++i) polygons.push_back(DnaPolygon());
+DnaDrawing::DnaDrawing(const Settings& settings, DrawStream& draws) {
+    for (int i = 0; i < settings.MinPolygons; ++i) polygons.push_back(DnaPolygon(settings, draws));
 }
 
-void DnaDrawing::Render(Image& canvas) const {
-    canvas.Clear(Settings::BackgroundPixel());
+void DnaDrawing::Render(Image& canvas, unsigned background) const {
+    canvas.Clear(background);
     for (const DnaPolygon& polygon : polygons) polygon.Render(canvas);
 }
 
@@ -23,15 +23,19 @@ bool DnaDrawing::Parametric() const {
 }
 
 void DnaDrawing::serialize(Serializer& serializer) {
+    Serialize(serializer, [] { return DnaPolygon(); });
+}
+
+void DnaDrawing::Serialize(Serializer& serializer, const std::function<DnaPolygon()>& makeScratch) {
     const bool loading = serializer.getType() == Serializer::LoaderType;
     // A drawing of polygons only keeps the oldest form, byte for byte.
-    if (!loading && !Parametric()) return SerializeList(serializer, polygons);
+    if (!loading && !Parametric()) return SerializeList(serializer, polygons, makeScratch);
     unsigned first = kKindsMark;
     serializer.IO(first);
     if (loading && first != kKindsMark) {
         // The polygons' count, read already.
         polygons.clear();
-        DnaPolygon scratch;
+        DnaPolygon scratch = makeScratch();
         for (unsigned i = 0; i < first && serializer.good(); ++i) {
             serializer & scratch;
             polygons.push_back(scratch);
@@ -43,7 +47,7 @@ void DnaDrawing::serialize(Serializer& serializer) {
     if (loading && serializer.good() && version != kKindsVersion)
         throw std::runtime_error("it is of a later version (" + std::to_string(version) + ") than this build reads");
     serializer.IO(count);
-    DnaPolygon scratch;  // the draws a list takes, as the oldest form's
+    DnaPolygon scratch = makeScratch();  // the draws a list takes, as the oldest form's
     if (!loading) {
         for (DnaPolygon& polygon : polygons) polygon.SerializeKind(serializer);
         return;

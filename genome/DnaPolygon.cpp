@@ -12,18 +12,16 @@
 #include <stdexcept>
 #include <vector>
 
-DnaPolygon::DnaPolygon() {
+DnaPolygon::DnaPolygon(const Settings& s, DrawStream& draws) {
     for (int i = 0; i < 3; ++i) {
-        const int ry = NextDraw();  // the row is drawn before the column
-        const int rx = NextDraw();
-        points.emplace_back(static_cast<short>(rx % Settings::ScreenWidth),
-                            static_cast<short>(ry % Settings::ScreenHeight));
+        const int ry = draws.Next();  // the row is drawn before the column
+        const int rx = draws.Next();
+        points.emplace_back(static_cast<short>(rx % s.ScreenWidth), static_cast<short>(ry % s.ScreenHeight));
     }
-    const unsigned blue = unsigned(Draw(256));
-    const unsigned green = unsigned(Draw(256));
-    const unsigned red = unsigned(Draw(256));
-    const unsigned alpha =
-        unsigned(Settings::AlphaMin + Draw(Settings::AlphaMax - Settings::AlphaMin + 1)) & 0xff;
+    const unsigned blue = unsigned(Draw(draws, 256));
+    const unsigned green = unsigned(Draw(draws, 256));
+    const unsigned red = unsigned(Draw(draws, 256));
+    const unsigned alpha = unsigned(s.AlphaMin + Draw(draws, s.AlphaMax - s.AlphaMin + 1)) & 0xff;
     color = (red << 24) | (green << 16) | (blue << 8) | alpha;
 }
 

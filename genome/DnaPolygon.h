@@ -9,15 +9,19 @@
 #include <utility>
 #include <vector>
 
+class DrawStream;
 class Image;
+struct Settings;
 
 // One semi-transparent polygon: vertices in order and a colour word (red bits 24-31,
 // green 16-23, blue 8-15, alpha 0-7). Or a shape of another kind, held by its parameters:
 // `kind` is then its place among ShapeKinds() and `points` is empty.
 class DnaPolygon : public Serializable {
 public:
-    // A random triangle inside the target; exactly ten rand() draws.
-    DnaPolygon();
+    // No vertices, colour 0.
+    DnaPolygon() = default;
+    // A random triangle inside the target; exactly ten draws.
+    DnaPolygon(const Settings& settings, DrawStream& draws);
     // A polygon of these vertices and colour word (no draws).
     DnaPolygon(std::list<DnaPoint> points_, unsigned color_) : points(std::move(points_)), color(color_) {}
 

@@ -264,16 +264,3 @@ std::size_t DrawStream::SkipQuiet(std::size_t count, const ChanceRate& rate) {
     }
     return passed;
 }
-
-namespace draws {
-
-namespace {
-thread_local DrawStream* current = nullptr;
-}  // namespace
-
-DrawStream* Current() { return current; }
-
-Use::Use(DrawStream& stream) : previous(current) { current = &stream; }
-Use::~Use() { current = previous; }
-
-}  // namespace draws

@@ -100,23 +100,3 @@ private:
     std::uint64_t made_ = 0;             // the first position made since the last jump
     std::uint32_t raw_[kLag + kBlock] = {};  // the generator's words: the last kLag made first
 };
-
-namespace draws {
-
-// The stream the genome draws from on this thread: the run's, while one is bound; none
-// means rand() itself.
-DrawStream* Current();
-
-// Binds a run's stream for as long as it lives.
-class Use {
-public:
-    explicit Use(DrawStream& stream);
-    ~Use();
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-
-private:
-    DrawStream* previous;
-};
-
-}  // namespace draws

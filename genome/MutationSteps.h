@@ -32,19 +32,19 @@ inline short Offset(int draw, int m) { return static_cast<short>(2 * (draw % m) 
 
 // DnaPoint::Mutate from its test `first` on (0 jump, 1 medium, 2 small): the tests before it
 // were made elsewhere and did not fire. The clamp is always made.
-inline bool MutateVertex(DnaPoint& point, int first) {
+inline bool MutateVertex(DnaPoint& point, int first, const Settings& s, DrawStream& d) {
     bool fired = false;
-    if (first <= 0 && Chance(Settings::PointMaxMutation)) {
-        point.x = static_cast<short>(Draw(Settings::ScreenWidth));
-        point.y = static_cast<short>(Draw(Settings::ScreenHeight));
+    if (first <= 0 && Chance(d, s.PointMaxMutation)) {
+        point.x = static_cast<short>(Draw(d, s.ScreenWidth));
+        point.y = static_cast<short>(Draw(d, s.ScreenHeight));
         fired = true;
     }
-    const int moves[2] = {Settings::PointMidMovement, Settings::PointSmallMovement};
-    const int rates[2] = {Settings::PointMidMutation, Settings::PointMinMutation};
+    const int moves[2] = {s.PointMidMovement, s.PointSmallMovement};
+    const int rates[2] = {s.PointMidMutation, s.PointMinMutation};
     for (int step = first <= 1 ? 0 : 1; step < 2; ++step) {
-        if (!Chance(rates[step])) continue;
-        const int ry = NextDraw();
-        const int rx = NextDraw();
+        if (!Chance(d, rates[step])) continue;
+        const int ry = d.Next();
+        const int rx = d.Next();
         // Added at the coordinates' own 16-bit width, before the clamp.
         point.x = static_cast<short>(point.x + Offset(rx, moves[step]));
         point.y = static_cast<short>(point.y + Offset(ry, moves[step]));
@@ -52,8 +52,8 @@ inline bool MutateVertex(DnaPoint& point, int first) {
     }
     if (point.x < 0) point.x = 0;
     if (point.y < 0) point.y = 0;
-    if (point.x >= Settings::ScreenWidth) point.x = static_cast<short>(Settings::ScreenWidth - 1);
-    if (point.y >= Settings::ScreenHeight) point.y = static_cast<short>(Settings::ScreenHeight - 1);
+    if (point.x >= s.ScreenWidth) point.x = static_cast<short>(s.ScreenWidth - 1);
+    if (point.y >= s.ScreenHeight) point.y = static_cast<short>(s.ScreenHeight - 1);
     return fired;
 }
 
@@ -68,34 +68,35 @@ inline std::size_t QuietDraws(const DnaPolygon& polygon) {
 // The polygon's operators from test `first` on (numbered as above); the tests before it were
 // made elsewhere and did not fire, and the vertices before the one it names need no clamp.
 template <class Recorder>
-bool MutatePolygon(DnaPolygon& polygon, Recorder& recorder, std::size_t first = 0) {
+bool MutatePolygon(DnaPolygon& polygon, Recorder& recorder, const Settings& s, DrawStream& d,
+                   std::size_t first = 0) {
     bool counted = false;
     auto& points = polygon.points;
-    if (first <= 0 && Chance(Settings::AddPointMutation) && int(points.size()) != Settings::MaxPoints) {
+    if (first <= 0 && Chance(d, s.AddPointMutation) && int(points.size()) != s.MaxPoints) {
         auto where = points.end();
-        if (!points.empty()) where = At(points, Draw(int(points.size())));
-        const int ry = NextDraw();
-        const int rx = NextDraw();
-        points.insert(where, DnaPoint(static_cast<short>(rx % Settings::ScreenWidth),
-                                      static_cast<short>(ry % Settings::ScreenHeight)));
+        if (!points.empty()) where = At(points, Draw(d, int(points.size())));
+        const int ry = d.Next();
+        const int rx = d.Next();
+        points.insert(where, DnaPoint(static_cast<short>(rx % s.ScreenWidth),
+                                      static_cast<short>(ry % s.ScreenHeight)));
         counted = true;
     }
     // Counted afresh: a vertex just added is seen by the delete test.
-    if (first <= 1 && Chance(Settings::DelPointMutation) && int(points.size()) != Settings::MinPoints &&
+    if (first <= 1 && Chance(d, s.DelPointMutation) && int(points.size()) != s.MinPoints &&
         !points.empty()) {
-        recorder.ErasePoint(points, At(points, Draw(int(points.size()))));
+        recorder.ErasePoint(points, At(points, Draw(d, int(points.size()))));
         counted = true;
     }
-    if (first <= 2 && Chance(Settings::AlphaMutation)) {
+    if (first <= 2 && Chance(d, s.AlphaMutation)) {
         SetByte(polygon.color, 0,
-                unsigned(Settings::AlphaMin +
-                         Draw(Settings::AlphaMax - Settings::AlphaMin + 1)));
+                unsigned(s.AlphaMin +
+                         Draw(d, s.AlphaMax - s.AlphaMin + 1)));
         counted = true;
     }
     int test = 3;
     for (int shift : {24, 16, 8}) {  // red, green, blue
-        if (first <= std::size_t(test++) && Chance(Settings::ComponentMutation)) {
-            SetByte(polygon.color, shift, unsigned(Draw(256)));
+        if (first <= std::size_t(test++) && Chance(d, s.ComponentMutation)) {
+            SetByte(polygon.color, shift, unsigned(Draw(d, 256)));
             counted = true;
         }
     }
@@ -103,7 +104,7 @@ bool MutatePolygon(DnaPolygon& polygon, Recorder& recorder, std::size_t first = 
     auto point = points.begin();
     std::advance(point, vertexTest / kVertexTests);
     for (int from = int(vertexTest % kVertexTests); point != points.end(); ++point, from = 0) {
-        if (MutateVertex(*point, from)) counted = true;
+        if (MutateVertex(*point, from, s, d)) counted = true;
     }
     return counted;
 }
@@ -112,24 +113,24 @@ bool MutatePolygon(DnaPolygon& polygon, Recorder& recorder, std::size_t first = 
 // the recorder, which may log it to undo it later.
 // The three drawing-wide operators, in their order.
 template <class Recorder>
-bool MutatePolygonList(DnaDrawing& drawing, Recorder& recorder) {
+bool MutatePolygonList(DnaDrawing& drawing, Recorder& recorder, const Settings& s, DrawStream& d) {
     auto& polygons = drawing.polygons;
     bool counted = false;
-    if (Chance(Settings::AddPolyMutation) && int(polygons.size()) != Settings::MaxPolygons) {
+    if (Chance(d, s.AddPolyMutation) && int(polygons.size()) != s.MaxPolygons) {
         auto where = polygons.end();
-        if (!polygons.empty()) where = At(polygons, Draw(int(polygons.size())));
-        recorder.InsertedPolygon(polygons, polygons.insert(where, DnaPolygon()));
+        if (!polygons.empty()) where = At(polygons, Draw(d, int(polygons.size())));
+        recorder.InsertedPolygon(polygons, polygons.insert(where, DnaPolygon(s, d)));
         counted = true;
     }
-    if (Chance(Settings::DelPolyMutation) && int(polygons.size()) != Settings::MinPolygons &&
+    if (Chance(d, s.DelPolyMutation) && int(polygons.size()) != s.MinPolygons &&
         !polygons.empty()) {
-        recorder.ErasePolygon(polygons, At(polygons, Draw(int(polygons.size()))));
+        recorder.ErasePolygon(polygons, At(polygons, Draw(d, int(polygons.size()))));
         counted = true;
     }
-    if (Chance(Settings::MovePolyMutation) && !polygons.empty()) {
+    if (Chance(d, s.MovePolyMutation) && !polygons.empty()) {
         const int n = int(polygons.size());
-        const int from = Draw(n);
-        const int to = Draw(n);
+        const int from = Draw(d, n);
+        const int to = Draw(d, n);
         if (from != to) {
             // The moved polygon ends at position `to` of the list it leaves behind.
             auto moved = At(polygons, from);
@@ -145,31 +146,31 @@ bool MutatePolygonList(DnaDrawing& drawing, Recorder& recorder) {
 // every change to the lists' structure made through the recorder, which may log it to undo
 // it later.
 template <class Recorder>
-bool MutateDrawing(DnaDrawing& drawing, Recorder& recorder) {
-    bool counted = MutatePolygonList(drawing, recorder);
+bool MutateDrawing(DnaDrawing& drawing, Recorder& recorder, const Settings& s, DrawStream& d) {
+    bool counted = MutatePolygonList(drawing, recorder, s, d);
     for (DnaPolygon& polygon : drawing.polygons) {
-        if (MutatePolygon(polygon, recorder)) counted = true;
+        if (MutatePolygon(polygon, recorder, s, d)) counted = true;
     }
     return counted;
 }
 
 // The rate every per-polygon and per-vertex test shares, or 0 when they differ (or share one
 // that never fires).
-inline int SharedPolygonRate() {
-    const int rate = Settings::AddPointMutation;
-    for (int other : {Settings::DelPointMutation, Settings::AlphaMutation, Settings::ComponentMutation,
-                      Settings::PointMaxMutation, Settings::PointMidMutation, Settings::PointMinMutation})
+inline int SharedPolygonRate(const Settings& s) {
+    const int rate = s.AddPointMutation;
+    for (int other : {s.DelPointMutation, s.AlphaMutation, s.ComponentMutation,
+                      s.PointMaxMutation, s.PointMidMutation, s.PointMinMutation})
         if (other != rate) return 0;
     return rate >= 2 ? rate : 0;
 }
 
 // True when every vertex lies on the target, so that the clamp of a vertex whose tests do not
 // fire changes nothing (a drawing from a damaged file may break this).
-inline bool VerticesOnTarget(const DnaDrawing& drawing) {
+inline bool VerticesOnTarget(const DnaDrawing& drawing, const Settings& s) {
     for (const DnaPolygon& polygon : drawing.polygons)
         for (const DnaPoint& point : polygon.points)
-            if (point.x < 0 || point.y < 0 || point.x >= Settings::ScreenWidth ||
-                point.y >= Settings::ScreenHeight)
+            if (point.x < 0 || point.y < 0 || point.x >= s.ScreenWidth ||
+                point.y >= s.ScreenHeight)
                 return false;
     return true;
 }
@@ -179,17 +180,17 @@ inline bool VerticesOnTarget(const DnaDrawing& drawing) {
 // next draw that fires, which is mapped back to its polygon and test, and the walk takes over
 // there for the rest of that polygon.
 template <class Recorder>
-bool MutateDrawingSkipping(DnaDrawing& drawing, Recorder& recorder, DrawStream& stream,
+bool MutateDrawingSkipping(DnaDrawing& drawing, Recorder& recorder, const Settings& s, DrawStream& d,
                            const ChanceRate& rate) {
-    bool counted = MutatePolygonList(drawing, recorder);
+    bool counted = MutatePolygonList(drawing, recorder, s, d);
     auto& polygons = drawing.polygons;
     for (auto polygon = polygons.begin(); polygon != polygons.end(); ++polygon) {
         std::size_t quiet = 0;
         for (auto rest = polygon; rest != polygons.end(); ++rest) quiet += QuietDraws(*rest);
-        std::size_t test = stream.SkipQuiet(quiet, rate);
+        std::size_t test = d.SkipQuiet(quiet, rate);
         if (test == quiet) break;  // none of the remaining tests fires
         while (test >= QuietDraws(*polygon)) test -= QuietDraws(*polygon++);
-        if (MutatePolygon(*polygon, recorder, test)) counted = true;
+        if (MutatePolygon(*polygon, recorder, s, d, test)) counted = true;
     }
     return counted;
 }
@@ -197,12 +198,11 @@ bool MutateDrawingSkipping(DnaDrawing& drawing, Recorder& recorder, DrawStream& 
 // One DnaDrawing::Mutate call, the walk or the skip: the one place that chooses. A caller
 // that knows every vertex is on the target says so (`onTarget`), sparing the check.
 template <class Recorder>
-bool Mutate(DnaDrawing& drawing, Recorder& recorder, bool onTarget = false) {
-    DrawStream* stream = draws::Current();
-    const int rate = SharedPolygonRate();
-    if (stream && rate && (onTarget || VerticesOnTarget(drawing)))
-        return MutateDrawingSkipping(drawing, recorder, *stream, ChanceRate(rate));
-    return MutateDrawing(drawing, recorder);
+bool Mutate(DnaDrawing& drawing, Recorder& recorder, const Settings& s, DrawStream& d, bool onTarget = false) {
+    const int rate = SharedPolygonRate(s);
+    if (rate && (onTarget || VerticesOnTarget(drawing, s)))
+        return MutateDrawingSkipping(drawing, recorder, s, d, ChanceRate(rate));
+    return MutateDrawing(drawing, recorder, s, d);
 }
 
 // Makes the changes and keeps no record of them.

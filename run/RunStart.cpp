@@ -50,21 +50,20 @@ void RunStart::TakeRecord(std::ostream& err) {
 }
 
 bool RunStart::Begin(unsigned freshSeed, EvaluatorKind evaluator, int threads, std::ostream& err) {
-    UseTargetSize(*target);
     // What the drawing is painted on: --background for the shape search, else the resumed
     // record's (the drawing was made on it), else the shape search's own, the picture's mean
     // colour, which it need not spend shapes on; the exact run's canvas is black.
     const bool shapes = options.search == "shapes";
-    Settings::Background = int(shapes && options.backgroundGiven ? options.background
-                               : recorded                        ? resumed.background
-                               : shapes                          ? MeanColour(*target)
-                                                                 : 0);
     SettleAlpha(options);
-    UseLimits(options.maxPolygons, options.maxPoints, options.alphaMin, options.alphaMax);
+    Settings settings = Settings().WithLimits(options.maxPolygons, options.maxPoints, options.alphaMin, options.alphaMax);
+    settings.Background = int(shapes && options.backgroundGiven ? options.background
+                              : recorded                        ? resumed.background
+                              : shapes                          ? MeanColour(*target)
+                                                                : 0);
     const RunRecord* saved = recorded ? &resumed : nullptr;
     seed = RunSeed(options, saved, freshSeed);
     std::srand(seed);
-    test = std::make_unique<GeneticTest>(target.get(), seed);
+    test = std::make_unique<GeneticTest>(target.get(), settings, seed);
     if (!test->canvas.surface) {
         err << "Unable to create the canvas!\n";
         return false;
@@ -95,7 +94,7 @@ void RunStart::TakeShapeSearch(std::ostream& err) {
         if (polygon.Parametric()) kinds |= 1u << polygon.kind;
     options.search = "shapes";
     options.shapes = ShapeKindNames(kinds);
-    if (!recorded && !options.backgroundGiven) Settings::Background = int(MeanColour(*target));
+    if (!recorded && !options.backgroundGiven) test->settings.Background = int(MeanColour(*target));
     err << "Progress file <" << progressPath << "> holds shapes the exact run cannot change; resuming it with"
         << " --search shapes --shape " << options.shapes << ".\n";
 }

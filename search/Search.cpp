@@ -1,6 +1,5 @@
 #include "search/Search.h"
 
-#include "genome/Settings.h"
 #include "search/ShapeSearch.h"
 
 bool ParseSearchKind(const std::string& name, SearchKind& kind) {
@@ -13,13 +12,6 @@ bool ParseSearchKind(const std::string& name, SearchKind& kind) {
         return true;
     }
     return false;
-}
-
-void UseLimits(int maxPolygons, int maxPoints, int alphaMin, int alphaMax) {
-    if (maxPolygons > 0) Settings::MaxPolygons = maxPolygons;
-    if (maxPoints > 0) Settings::MaxPoints = maxPoints;
-    if (alphaMin >= 0) Settings::AlphaMin = alphaMin;
-    if (alphaMax >= 0) Settings::AlphaMax = alphaMax;
 }
 
 const char* SearchName(SearchKind kind) { return kind == SearchKind::Shapes ? "shapes" : "mutate"; }

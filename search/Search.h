@@ -13,10 +13,6 @@ enum class SearchKind { Mutate, Shapes };
 bool ParseSearchKind(const std::string& name, SearchKind& kind);
 const char* SearchName(SearchKind kind);
 
-// Sets the drawing's limits (Settings) a run was given; 0 (or -1 for the alphas) keeps the
-// default. Must run before the first polygon is made.
-void UseLimits(int maxPolygons, int maxPoints, int alphaMin, int alphaMax);
-
 // The evaluator for a search: the shape search on `threads` threads with shapes of `kinds`
 // (ShapeKind bits), or the exact run scored the way `evaluator` says.
 std::unique_ptr<Evaluator> MakeSearch(SearchKind kind, EvaluatorKind evaluator, int threads, unsigned kinds = 1);

@@ -16,16 +16,16 @@ namespace {
 
 // The best paint of a shape from the sums `adder` gives over every rowStep-th of its rows.
 template <class Adder>
-Paint ScoredBy(Adder adder, const Shape& shape, int width, int height, int rowStep) {
+Paint ScoredBy(Adder adder, const Shape& shape, int width, int height, int rowStep, const Settings& settings) {
     ForSpans(shape, width, 0, height - 1, [&adder](int y, int left, int right) { adder.Add(y, left, right); }, rowStep);
-    return BestPaint(adder.Sums(), Settings::AlphaMin, Settings::AlphaMax);
+    return BestPaint(adder.Sums(), settings.AlphaMin, settings.AlphaMax);
 }
 
 }  // namespace
 
 Paint ShapeSearch::Score(const Shape& shape, int rowStep) const {
-    if (removed >= 0) return ScoredBy(DepthAdder(depth), shape, render.Width(), depth.ScoredHeight(), rowStep);
-    return ScoredBy(SpanAdder(cover), shape, render.Width(), cover.ScoredHeight(), rowStep);
+    if (removed >= 0) return ScoredBy(DepthAdder(depth), shape, render.Width(), depth.ScoredHeight(), rowStep, settings);
+    return ScoredBy(SpanAdder(cover), shape, render.Width(), cover.ScoredHeight(), rowStep, settings);
 }
 
 bool ShapeSearch::ScoreBatch(Phase kind, const ShapeMaker& maker, DrawStream& draws, int rowStep) {

@@ -25,8 +25,8 @@ bool ShapeSearch::Place(const Shape& shape, unsigned& color) {
     if (sums.n == 0) return false;
     // The closed form's alpha and those next to it, each with its exact best colour (side by
     // side), the first of the best kept.
-    const int fitted = int(BestPaint(sums, Settings::AlphaMin, Settings::AlphaMax).color & 0xff);
-    const int first = std::max(Settings::AlphaMin, fitted - 2), count = std::min(Settings::AlphaMax, fitted + 2) - first + 1;
+    const int fitted = int(BestPaint(sums, settings.AlphaMin, settings.AlphaMax).color & 0xff);
+    const int first = std::max(settings.AlphaMin, fitted - 2), count = std::min(settings.AlphaMax, fitted + 2) - first + 1;
     if (count <= 0) return false;
     Paint tried[5];
     pool.For(count, [&](int i, int) { tried[i] = ExactPaint(cover, spans, first + i); });

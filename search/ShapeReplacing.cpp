@@ -44,7 +44,7 @@ void ShapeSearch::StartReplacement(GeneticTest& test) {
     Shape seed = flat[std::size_t(removed)].shape;
     for (short& x : seed.xs) x = short(std::clamp<int>(x, 0, render.Width() - 1));
     for (short& y : seed.ys) y = short(std::clamp<int>(y, 0, render.Height() - 1));
-    const ShapeMaker maker(render.Width(), render.Height(), Settings::MaxPoints, kinds);
+    const ShapeMaker maker(render.Width(), render.Height(), settings.MaxPoints, kinds);
     const bool outlined = KindOf(seed).Outlined();
     if (outlined) seed.kind = maker.OutlineKind(seed.xs.data(), seed.ys.data(), seed.Count());
     // A polygon of a kind not drawn (the first random triangles, say) becomes its bounding
@@ -111,7 +111,7 @@ void ShapeSearch::PaintWithout(int y0, int y1) {
         std::fill_n(show.begin() + std::ptrdiff_t(y) * width, width, 1.0);
     const std::size_t pitch = std::size_t(without.surface->pitch);
     std::fill_n(reinterpret_cast<Uint32*>(static_cast<Uint8*>(without.surface->pixels) + pitch * std::size_t(y0)),
-                pitch / 4 * std::size_t(y1 - y0 + 1), Uint32(Settings::BackgroundPixel()));
+                pitch / 4 * std::size_t(y1 - y0 + 1), Uint32(settings.BackgroundPixel()));
     for (int i = 0; i < int(flat.size()); ++i) {
         if (i == removed) {
             if (!onTop) CopyRows(below, without, y0, y1);

@@ -19,11 +19,11 @@ ShapeSearch::ShapeSearch(int threads_, unsigned kinds_)
 
 ShapeSearch::~ShapeSearch() = default;
 
-ShapeSearch::Effort ShapeSearch::EffortFor(std::size_t polygons) {
+ShapeSearch::Effort ShapeSearch::EffortFor(std::size_t polygons, int maxPolygons) {
     // The first polygons are the large ones, the dearest to climb, and later ones cover much
     // of them: a quick search for them puts a fair picture up sooner, and the replacements
     // of a full drawing make up for it later.
-    if (double(polygons) < kQuickShare * Settings::MaxPolygons) return Effort{16, 1, 4};
+    if (double(polygons) < kQuickShare * maxPolygons) return Effort{16, 1, 4};
     return Effort{kStarts, kClimbed, kPatience};
 }
 
@@ -58,7 +58,7 @@ bool ShapeSearch::Current(const GeneticTest& test) {
 void ShapeSearch::Rebuild(GeneticTest& test) {
     target = test.target;
     render = Image(target->Width(), target->Height());
-    test.best.Render(render);
+    test.best.Render(render, settings.BackgroundPixel());
     cover.Reset(Pixels(*target), PitchOf(*target), Pixels(render), PitchOf(render), render.Width(),
                 render.Height());
     test.bestError = cover.Error();
@@ -77,7 +77,7 @@ void ShapeSearch::Rebuild(GeneticTest& test) {
 }
 
 bool ShapeSearch::Full(const GeneticTest& test) {
-    return int(test.best.polygons.size()) >= Settings::MaxPolygons;
+    return int(test.best.polygons.size()) >= test.settings.MaxPolygons;
 }
 
 void ShapeSearch::StartPolygon(std::uint64_t position) {
@@ -91,6 +91,7 @@ void ShapeSearch::StartPolygon(std::uint64_t position) {
 
 
 bool ShapeSearch::Evolve(GeneticTest& test) {
+    settings = test.settings;
     const bool nothing = !test.target || !test.target->surface ||
                          ScoredAreaOf(test.target->Width(), test.target->Height()).Pixels() == 0 ||
                          (Full(test) && test.best.polygons.empty());
@@ -129,9 +130,9 @@ bool ShapeSearch::Batch(GeneticTest& test, bool check) {
 }
 
 bool ShapeSearch::StartsBatch(GeneticTest& test) {
-    const ShapeMaker maker(render.Width(), render.Height(), Settings::MaxPoints, kinds);
+    const ShapeMaker maker(render.Width(), render.Height(), settings.MaxPoints, kinds);
     if (batchesDone == 0)
-        effort = removed >= 0 ? kReplacing : EffortFor(test.best.polygons.size());
+        effort = removed >= 0 ? kReplacing : EffortFor(test.best.polygons.size(), settings.MaxPolygons);
     if (!ScoreBatch(Phase::Starts, maker, test.draws, kStartRows * rowStep)) return false;
     for (const auto& [i, p] : Kept()) {
         // Insert by (score, order) among the best to climb; earlier batches come first.
@@ -157,7 +158,7 @@ bool ShapeSearch::StartsBatch(GeneticTest& test) {
 }
 
 bool ShapeSearch::ClimbBatch(GeneticTest& test) {
-    const ShapeMaker maker(render.Width(), render.Height(), Settings::MaxPoints, kinds);
+    const ShapeMaker maker(render.Width(), render.Height(), settings.MaxPoints, kinds);
     if (!ScoreBatch(Phase::Climb, maker, test.draws, rowStep)) return false;
     // Each thread's best, the first of the lowest: the batch's, as if all were compared.
     const Found* winner = nullptr;

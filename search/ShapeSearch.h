@@ -1,6 +1,7 @@
 #pragma once
 
 #include "evolve/Evaluator.h"
+#include "genome/Settings.h"
 #include "image/Image.h"
 #include "search/Coverage.h"
 #include "search/DepthCoverage.h"
@@ -59,7 +60,7 @@ public:
     struct Effort {
         int starts, climbed, patience;
     };
-    static Effort EffortFor(std::size_t polygons);
+    static Effort EffortFor(std::size_t polygons, int maxPolygons);
     // A replacement's: its polygon's own shape climbed (a batch of random starts only for a
     // polygon of fewer than three vertices).
     static constexpr Effort kReplacing{1, 1, kPatience};
@@ -143,6 +144,7 @@ private:
 
     int threads;
     unsigned kinds;
+    Settings settings;  // the run's, as the last call met them
     WorkPool pool;
     std::unique_ptr<Evaluator> refiner;
     const Image* target = nullptr;

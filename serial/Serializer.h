@@ -94,12 +94,12 @@ public:
 
 // A list as a count, then each element. Loading replaces the list and stops at the first
 // failed read, so a damaged count cannot build more elements than the input holds. A scratch
-// element is default-constructed on every pass alike (a random polygon takes its draws then).
-template <class Element>
-void SerializeList(Serializer& serializer, std::list<Element>& list) {
+// element is made on every pass alike (a random polygon takes its draws then).
+template <class Element, class MakeScratch>
+void SerializeList(Serializer& serializer, std::list<Element>& list, const MakeScratch& makeScratch) {
     unsigned int count = static_cast<unsigned int>(list.size());
     serializer.IO(count);
-    Element scratch;
+    Element scratch = makeScratch();
     if (serializer.getType() != Serializer::LoaderType) {
         for (Element& element : list) serializer & element;
         return;
@@ -109,4 +109,9 @@ void SerializeList(Serializer& serializer, std::list<Element>& list) {
         serializer & scratch;
         list.push_back(scratch);
     }
+}
+
+template <class Element>
+void SerializeList(Serializer& serializer, std::list<Element>& list) {
+    SerializeList(serializer, list, [] { return Element(); });
 }

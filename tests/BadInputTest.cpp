@@ -100,10 +100,8 @@ TEST(BadInput, OnlyARegularFileIsAProgressFile) {
 }
 
 TEST(BadInput, ProgressFilesTooLargeOrTooGreedyAreDamage) {
-    SettingsGuard guard;
     TempDir dir;
     Image target(20, 20);
-    UseTargetSize(target);
     std::srand(3);
     GeneticTest test(&target);
     // Larger than any drawing of ours: refused before a byte is read.
@@ -186,10 +184,8 @@ TEST(BadInput, SavesThatKeepFailingSaySoOnce) {
 }
 
 TEST(BadInput, ProgressFilesWithLongNamesSave) {
-    SettingsGuard guard;
     TempDir dir;
     Image target(20, 20);
-    UseTargetSize(target);
     std::srand(4);
     GeneticTest test(&target);
     test.bestError = 777;

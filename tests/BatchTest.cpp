@@ -34,10 +34,7 @@ TEST(Batch, SameSeedSameTrajectoryAsTheSharedIteration) {
     EXPECT_EQ(fa["polygons"], fb["polygons"]);
     EXPECT_TRUE(fa.count("seconds") && fa.count("ips"));
 
-    SettingsGuard guard;
     Image target{std::string(POLYEVOLVE_SAMPLE)};
-    Settings::ScreenWidth = target.Width();
-    Settings::ScreenHeight = target.Height();
     std::srand(42);
     GeneticTest test(&target);
     for (int i = 0; i < 400; ++i) Evolve(test);
@@ -147,7 +144,6 @@ TEST(Batch, SaveWritesBothFilesFromOneDrawingAndResumeContinues) {
     // neighbours, and our compare tool scores it at the run's error, as it does older pictures
     // without that edge.
     Image target{std::string(POLYEVOLVE_SAMPLE)};
-    UseTargetSize(target);
     GeneticTest test(&target);
     ASSERT_EQ(LoadProgress(test, prefix + ".idx"), LoadResult::Loaded);
     const Image& render = test.RenderBest();

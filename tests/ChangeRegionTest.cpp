@@ -39,12 +39,9 @@ typename List::iterator Nth(List& list, std::size_t n) {
 }
 
 TEST(ChangeRegion, RegionScoreEqualsFullCompareOnRandomChanges) {
-    SettingsGuard guard;
     std::mt19937 rng(2024);
     for (int round = 0; round < 400; ++round) {
         const int w = 2 + int(rng() % 60), h = 2 + int(rng() % 60);
-        Settings::ScreenWidth = w;
-        Settings::ScreenHeight = h;
         Image target(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -150,9 +147,11 @@ TEST(ChangeRegion, RegionScoreEqualsFullCompareOnRandomChanges) {
         }
 
         // Full renders, the plain way.
+        // Every other round on a background colour, as the shape search paints on.
+        const Uint32 background = round % 2 ? 0x3080c000u : 0;
         Image fullBefore(w, h), fullAfter(w, h);
-        before.Render(fullBefore);
-        after.Render(fullAfter);
+        before.Render(fullBefore, background);
+        after.Render(fullAfter, background);
         for (int y = 0; y < h - 1; ++y) {
             for (int x = 0; x < w - 1; ++x) {
                 if ((PixelAt(fullBefore, x, y) >> 8) == (PixelAt(fullAfter, x, y) >> 8)) continue;
@@ -171,7 +170,7 @@ TEST(ChangeRegion, RegionScoreEqualsFullCompareOnRandomChanges) {
         for (auto& f : flatAfter) drawingAfter.push_back(&f);
         Image work(w, h);
         const Plane goal = PlaneOf(target);
-        layers.Rebuild(drawingBefore, work, goal);
+        layers.Rebuild(drawingBefore, work, goal, background);
         const std::uint64_t errorBefore = work.Compare(target);
         const int level = layers.LevelBelow(unchanged);
         const Plane below = level < 0 ? Plane{} : layers.Level(level);

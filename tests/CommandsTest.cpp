@@ -35,8 +35,6 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
         for (int y = 0; y < target.Height(); ++y)
             for (int x = 0; x < target.Width(); ++x) SetPixel(target, x, y, {x * 9 % 256, y * 9 % 256, 100});
-        Settings::ScreenWidth = target.Width();
-        Settings::ScreenHeight = target.Height();
         screen = OpenWindow(target, std::cerr);
         ASSERT_NE(screen, nullptr);
         std::srand(11);
@@ -76,7 +74,6 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 0);
     }
 
-    SettingsGuard guard;
     TempDir dir;
     Image target{260, 130};  // wide enough to be shown as it is
     SDL_Surface* screen = nullptr;

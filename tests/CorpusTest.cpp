@@ -220,12 +220,10 @@ TEST_F(Corpus, SeededDamageOfEveryKindIsNeverTakenSilently) {
 // Progress files cut short, with bytes after their end, or with a count raised or lowered:
 // each is refused or resumed with a line past the first.
 TEST_F(Corpus, SeededDamageOfProgressFilesIsAlwaysSaid) {
-    SettingsGuard guard;
     Image target = Filled(40, 30, Rgb{90, 20, 200});
-    UseTargetSize(target);
     std::srand(8);
     GeneticTest test(&target);
-    for (int i = 0; i < 2000; ++i) test.best.Mutate();
+    for (int i = 0; i < 2000; ++i) test.best.Mutate(test.settings, test.draws);
     const std::string whole = dir.File("whole.idx");
     ASSERT_TRUE(SaveProgress(test, whole));
     const Bytes bytes = ReadFile(whole);

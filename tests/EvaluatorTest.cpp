@@ -59,6 +59,7 @@ struct Step {
 
 struct Scenario {
     Image* target = nullptr;
+    Settings settings;
     unsigned seed = 1;
     int iterations = 500;
     std::function<void(GeneticTest&)> setup;                // after the random start
@@ -66,10 +67,8 @@ struct Scenario {
 };
 
 std::vector<Step> RunWith(EvaluatorKind kind, const Scenario& s) {
-    Settings::ScreenWidth = s.target->Width();
-    Settings::ScreenHeight = s.target->Height();
     std::srand(s.seed);
-    GeneticTest test(s.target);
+    GeneticTest test(s.target, s.settings);
     if (s.setup) s.setup(test);
     const auto evaluator = MakeEvaluator(kind);
     std::vector<Step> steps;
@@ -102,7 +101,6 @@ void ExpectSameRun(const Scenario& s, const std::string& what, bool expectGains 
 
 class Evaluators : public ::testing::Test {
 protected:
-    SettingsGuard guard;
 };
 
 TEST_F(Evaluators, SameRunOnEveryShapeOfTarget) {
@@ -113,8 +111,8 @@ TEST_F(Evaluators, SameRunOnEveryShapeOfTarget) {
         Image target = PhotoLike(w, h, seed);
         for (int round = 0; round < 3; ++round, ++seed) {
             // The last round paints on a background colour, as the shape search's refinement does.
-            Settings::Background = round == 2 ? 0x3080c0 : 0;
             Scenario s;
+            s.settings.Background = round == 2 ? 0x3080c0 : 0;
             s.target = &target;
             s.seed = seed;
             s.iterations = 800;
@@ -129,8 +127,6 @@ TEST_F(Evaluators, SameRunFromAMatureResumedDrawing) {
     TempDir dir;
     const std::string file = dir.File("mature.idx");
     {
-        Settings::ScreenWidth = 48;
-        Settings::ScreenHeight = 40;
         std::srand(99);
         GeneticTest grown(&target);
         const auto fast = MakeEvaluator(EvaluatorKind::Fast);
@@ -155,12 +151,10 @@ TEST_F(Evaluators, SameRunFromAMatureResumedDrawing) {
 // added polygon or vertex; those mutations are off while counting.)
 TEST_F(Evaluators, LosingCandidatesAllocateNothing) {
     Image target = PhotoLike(48, 40, 6);
-    Settings::ScreenWidth = 48;
-    Settings::ScreenHeight = 40;
     GeneticTest test(&target, 12);
     const auto fast = MakeEvaluator(EvaluatorKind::Fast);
     for (int i = 0; i < 10000; ++i) fast->Evolve(test);
-    Settings::AddPointMutation = Settings::AddPolyMutation = 1;  // rand() % 1 is never 1
+    test.settings.AddPointMutation = test.settings.AddPolyMutation = 1;  // a draw % 1 is never 1
     int losers = 0, allocating = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::uint64_t before = AllocationsOnThisThread();
@@ -174,8 +168,6 @@ TEST_F(Evaluators, LosingCandidatesAllocateNothing) {
 
 TEST_F(Evaluators, SameRunWithDrawingsThatOnlyADamagedFileGives) {
     Image target = PhotoLike(40, 30, 8);
-    Settings::ScreenWidth = 40;  // the polygons below start as random ones
-    Settings::ScreenHeight = 30;
     std::mt19937 rng(8);
     // Vertices far outside the target, polygons of 0, 1, 2 and thousands of vertices,
     // any alpha; and stored errors below, at and above the drawing's real one.
@@ -204,21 +196,21 @@ TEST_F(Evaluators, SameRunWithDrawingsThatOnlyADamagedFileGives) {
 TEST_F(Evaluators, SameRunWhenEveryOperatorFiresOften) {
     Image target = PhotoLike(36, 28, 13);
     for (int rate : {2, 3, 5}) {
-        Settings::AddPolyMutation = rate;
-        Settings::DelPolyMutation = rate;
-        Settings::MovePolyMutation = rate;
-        Settings::AddPointMutation = rate;
-        Settings::DelPointMutation = rate;
-        Settings::AlphaMutation = rate;
-        Settings::ComponentMutation = rate;
-        Settings::PointMaxMutation = rate + 1;
-        Settings::PointMidMutation = rate;
-        Settings::PointMinMutation = rate;
-        Settings::MaxPolygons = 9;  // counts at their limits again and again
-        Settings::MinPolygons = 2;
-        Settings::MaxPoints = 6;
-        Settings::MinPoints = 3;
         Scenario s;
+        s.settings.AddPolyMutation = rate;
+        s.settings.DelPolyMutation = rate;
+        s.settings.MovePolyMutation = rate;
+        s.settings.AddPointMutation = rate;
+        s.settings.DelPointMutation = rate;
+        s.settings.AlphaMutation = rate;
+        s.settings.ComponentMutation = rate;
+        s.settings.PointMaxMutation = rate + 1;
+        s.settings.PointMidMutation = rate;
+        s.settings.PointMinMutation = rate;
+        s.settings.MaxPolygons = 9;  // counts at their limits again and again
+        s.settings.MinPolygons = 2;
+        s.settings.MaxPoints = 6;
+        s.settings.MinPoints = 3;
         s.target = &target;
         s.seed = unsigned(40 + rate);
         s.iterations = 1500;

@@ -19,18 +19,10 @@ void Paint(Image& target) {
         }
 }
 
-class Evolution : public ::testing::Test {
-protected:
-    void Use(Image& target) {
-        Settings::ScreenWidth = target.Width();
-        Settings::ScreenHeight = target.Height();
-    }
-    SettingsGuard guard;
-};
+class Evolution : public ::testing::Test {};
 
 TEST_F(Evolution, FreshStateHasInitialValues) {
     Image target(30, 24);
-    Use(target);
     std::srand(4);
     GeneticTest test(&target);
     EXPECT_EQ(test.bestError, 99999999999999999ull);
@@ -39,11 +31,14 @@ TEST_F(Evolution, FreshStateHasInitialValues) {
     EXPECT_EQ(test.canvas.Width(), 30);
     EXPECT_EQ(test.canvas.Height(), 24);
     EXPECT_EQ(test.target, &target);
+    // The run's settings are the defaults, sized to its target.
+    EXPECT_EQ(test.settings.ScreenWidth, 30);
+    EXPECT_EQ(test.settings.ScreenHeight, 24);
+    EXPECT_EQ(test.settings.MaxPolygons, Settings().MaxPolygons);
 }
 
 TEST_F(Evolution, OnlyAStrictlyLowerErrorIsKept) {
     Image flat(12, 1);  // one pixel high: every candidate scores 0
-    Use(flat);
     std::srand(8);
     GeneticTest test(&flat);
     test.bestError = 0;
@@ -61,7 +56,6 @@ TEST_F(Evolution, OnlyAStrictlyLowerErrorIsKept) {
 TEST_F(Evolution, EvolvingLowersTheErrorAndNeverRaisesIt) {
     Image target(32, 24);
     Paint(target);
-    Use(target);
     std::srand(2024);
     GeneticTest test(&target);
     EXPECT_TRUE(Evolve(test));  // the first candidate beats the initial error
@@ -82,7 +76,6 @@ TEST_F(Evolution, EvolvingLowersTheErrorAndNeverRaisesIt) {
 
 TEST_F(Evolution, RestartGoesBackToAFreshDrawing) {
     Image target(10, 10);
-    Use(target);
     GeneticTest test(&target);
     test.best.polygons.clear();
     test.bestError = 0;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "genome/DnaDrawing.h"
+#include "genome/DrawStream.h"
 #include "genome/Settings.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,17 @@ namespace {
 class Genome : public ::testing::Test {
 protected:
     void SetUp() override {
-        Settings::ScreenWidth = 200;
-        Settings::ScreenHeight = 150;
+        s.ScreenWidth = 200;
+        s.ScreenHeight = 150;
     }
-    SettingsGuard guard;
+    Settings s;
+    DrawStream rand_;  // rand() as each test seeds it
 };
 
 TEST_F(Genome, RandomPolygonIsATriangleInsideTheTargetWithAllowedColour) {
     std::srand(7);
     for (int i = 0; i < 2000; ++i) {
-        DnaPolygon p;
+        DnaPolygon p(s, rand_);
         ASSERT_EQ(p.points.size(), 3u);
         for (const DnaPoint& v : p.points) {
             EXPECT_GE(v.x, 0);
@@ -37,12 +39,12 @@ TEST_F(Genome, RandomPolygonIsATriangleInsideTheTargetWithAllowedColour) {
 }
 
 TEST_F(Genome, RandomPolygonOnOnePixelTargetAndFixedAlpha) {
-    Settings::ScreenWidth = 1;
-    Settings::ScreenHeight = 1;
-    Settings::AlphaMin = Settings::AlphaMax = 50;
+    s.ScreenWidth = 1;
+    s.ScreenHeight = 1;
+    s.AlphaMin = s.AlphaMax = 50;
     std::srand(3);
     for (int i = 0; i < 200; ++i) {
-        DnaPolygon p;
+        DnaPolygon p(s, rand_);
         for (const DnaPoint& v : p.points) EXPECT_TRUE(v.x == 0 && v.y == 0);
         EXPECT_EQ(p.color & 0xff, 50u);
     }
@@ -53,7 +55,7 @@ TEST_F(Genome, RandomPolygonTakesExactlyTenDrawsInOrder) {
     std::vector<int> r;
     for (int i = 0; i < 11; ++i) r.push_back(std::rand());
     std::srand(12345);
-    DnaPolygon p;
+    DnaPolygon p(s, rand_);
     const int next = std::rand();
     EXPECT_EQ(next, r[10]);
     std::vector<std::pair<short, short>> expected = {
@@ -67,11 +69,11 @@ TEST_F(Genome, RandomPolygonTakesExactlyTenDrawsInOrder) {
 }
 
 TEST_F(Genome, NewDrawingHoldsMinPolygons) {
-    EXPECT_EQ(DnaDrawing().polygons.size(), 3u);
-    Settings::MinPolygons = 0;
-    EXPECT_TRUE(DnaDrawing().polygons.empty());
-    Settings::MinPolygons = -4;
-    EXPECT_TRUE(DnaDrawing().polygons.empty());
+    EXPECT_EQ(DnaDrawing(s, rand_).polygons.size(), 3u);
+    s.MinPolygons = 0;
+    EXPECT_TRUE(DnaDrawing(s, rand_).polygons.empty());
+    s.MinPolygons = -4;
+    EXPECT_TRUE(DnaDrawing(s, rand_).polygons.empty());
 }
 
 TEST_F(Genome, RenderHandsVerticesAndColourToThePolygonFill) {

@@ -64,9 +64,7 @@ class GoldenRun : public ::testing::TestWithParam<Way> {};
 // bundled sample, with a save half way, must end exactly where it always has, whichever way
 // the candidates are scored.
 TEST_P(GoldenRun, SampleSeed7With6000IterationsAndASaveHalfWay) {
-    SettingsGuard guard;
     Image target{std::string(POLYEVOLVE_SAMPLE)};
-    UseTargetSize(target);
     GeneticTest test(&target, 7);
     const auto evaluator = MakeEvaluator(GetParam().kind, GetParam().threads);
     const auto [halfWay, saved] = RunWithSaveHalfWay(test, *evaluator, 3000);
@@ -105,12 +103,11 @@ struct ShapesEnd {
     unsigned kinds;          // the kinds held by parameters that the drawing holds, as bits
 };
 ShapesEnd RunShapes(int room, unsigned seed, int calls, int threads, bool onMean = false, unsigned kinds = kPolygon) {
-    SettingsGuard guard;
-    Settings::MaxPolygons = room;
     Image target{std::string(POLYEVOLVE_SAMPLE)};
-    UseTargetSize(target);
-    if (onMean) Settings::Background = int(MeanColour(target));
-    GeneticTest test(&target, seed);
+    Settings settings;
+    settings.MaxPolygons = room;
+    if (onMean) settings.Background = int(MeanColour(target));
+    GeneticTest test(&target, settings, seed);
     const auto search = MakeSearch(SearchKind::Shapes, EvaluatorKind::Fast, threads, kinds);
     const auto [halfWay, saved] = RunWithSaveHalfWay(test, *search, calls);
     std::size_t other = 0;
@@ -122,7 +119,7 @@ ShapesEnd RunShapes(int room, unsigned seed, int calls, int threads, bool onMean
         other += !p.Parametric() && p.points.size() != 3 && !(p.points.size() == 4 && IsUprightRectangle(xs, ys, 4));
     }
     // What was saved loads back to the very drawing.
-    GeneticTest loaded(&target, seed);
+    GeneticTest loaded(&target, settings, seed);
     LoadFromMemory(loaded, saved);
     EXPECT_EQ(SaveToMemory(loaded), saved);
     return ShapesEnd{halfWay, test.bestError, Fnv1a(saved), test.generation, test.best.polygons.size(), other, held};

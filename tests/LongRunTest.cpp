@@ -30,9 +30,7 @@ ProcessResult Batch(std::vector<std::string> args, int terminateAfterMs = -1) {
 ProcessResult Shell(const std::string& command) { return RunProcess({"/bin/bash", "-c", command}); }
 
 std::uint64_t RealError(const std::string& targetPath, const std::string& progress) {
-    SettingsGuard guard;
     Image target{targetPath};
-    UseTargetSize(target);
     GeneticTest test(&target);
     EXPECT_EQ(LoadProgress(test, progress), LoadResult::Loaded);
     test.best.Render(test.canvas);
@@ -141,14 +139,13 @@ TEST(LongRun, EachStopConditionStopsTheRun) {
     const ProcessResult none = Batch({POLYEVOLVE_SAMPLE, "--search", "mutate", "--seed", "5", "--iterations", "0", "--quiet"});
     const ProcessResult noShapes = Batch({POLYEVOLVE_SAMPLE, "--seed", "5", "--iterations", "0", "--quiet"});
     {
-        SettingsGuard guard;
         Image target{std::string(POLYEVOLVE_SAMPLE)};
-        UseTargetSize(target);
         GeneticTest first(&target, 5);
         EXPECT_EQ(Fields(none.out).at("error"), std::to_string(first.RenderBest().Compare(target)));
-        Settings::Background = int(MeanColour(target));
-        Settings::AlphaMax = 255;
-        GeneticTest shapes(&target, 5);
+        Settings settings;
+        settings.Background = int(MeanColour(target));
+        settings.AlphaMax = 255;
+        GeneticTest shapes(&target, settings, 5);
         EXPECT_EQ(Fields(noShapes.out).at("error"), std::to_string(shapes.RenderBest().Compare(target)));
         EXPECT_LT(std::stoull(Fields(noShapes.out).at("error")), std::stoull(Fields(none.out).at("error")));
     }

@@ -48,14 +48,12 @@ int DrawsUsed(unsigned seed) {
 class Mutation : public ::testing::Test {
 protected:
     void SetUp() override {
-        Settings::ScreenWidth = W;
-        Settings::ScreenHeight = H;
+        s.ScreenWidth = W;
+        s.ScreenHeight = H;
         // Rate 1 never fires: each test switches on only the operators it is about.
-        for (int* rate : {&Settings::PointMaxMutation, &Settings::PointMidMutation,
-                          &Settings::PointMinMutation, &Settings::AlphaMutation,
-                          &Settings::DelPointMutation, &Settings::AddPointMutation,
-                          &Settings::DelPolyMutation, &Settings::MovePolyMutation,
-                          &Settings::AddPolyMutation, &Settings::ComponentMutation})
+        for (int* rate : {&s.PointMaxMutation, &s.PointMidMutation, &s.PointMinMutation, &s.AlphaMutation,
+                          &s.DelPointMutation, &s.AddPointMutation, &s.DelPolyMutation, &s.MovePolyMutation,
+                          &s.AddPolyMutation, &s.ComponentMutation})
             *rate = 1;
     }
 
@@ -73,55 +71,56 @@ protected:
         return order;
     }
 
-    SettingsGuard guard;
+    Settings s;
+    DrawStream rand_;  // rand() as each test seeds it
 };
 
 TEST_F(Mutation, RateOneNeverFiresRateTwoFiresOnOddDraws) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         DnaPoint p(100, 70);
         std::srand(seed);
-        EXPECT_FALSE(p.Mutate());
+        EXPECT_FALSE(p.Mutate(s, rand_));
     }
-    Settings::PointMaxMutation = 2;
+    s.PointMaxMutation = 2;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         const std::vector<int> r = Draws(seed, 1);
         DnaPoint p(100, 70);
         std::srand(seed);
-        EXPECT_EQ(p.Mutate(), Odd(r[0])) << seed;
+        EXPECT_EQ(p.Mutate(s, rand_), Odd(r[0])) << seed;
     }
 }
 
 TEST_F(Mutation, NoFireCallOnThreeTrianglesDrawsFortyEight) {
     std::srand(99);
-    DnaDrawing drawing;
+    DnaDrawing drawing(s, rand_);
     const DnaDrawing before = drawing;
     std::srand(5);
-    EXPECT_FALSE(drawing.Mutate());
+    EXPECT_FALSE(drawing.Mutate(s, rand_));
     EXPECT_EQ(DrawsUsed(5), 48);
     EXPECT_TRUE(SameDrawing(before, drawing));
 }
 
 TEST_F(Mutation, PointJumpDrawsXThenY) {
-    Settings::PointMaxMutation = 2;
+    s.PointMaxMutation = 2;
     const unsigned seed = FindSeed([](const std::vector<int>& r) { return Odd(r[0]); });
     const std::vector<int> r = Draws(seed);
     DnaPoint p(1, 1);
     std::srand(seed);
-    EXPECT_TRUE(p.Mutate());
+    EXPECT_TRUE(p.Mutate(s, rand_));
     EXPECT_EQ(p.x, r[1] % W);
     EXPECT_EQ(p.y, r[2] % H);
     EXPECT_EQ(DrawsUsed(seed), 5);
 }
 
 TEST_F(Mutation, MediumAndSmallMovesDrawYThenX) {
-    Settings::PointMidMutation = 2;
-    Settings::PointMinMutation = 2;
+    s.PointMidMutation = 2;
+    s.PointMinMutation = 2;
     const unsigned seed =
         FindSeed([](const std::vector<int>& r) { return Odd(r[1]) && Odd(r[4]); });
     const std::vector<int> r = Draws(seed);
     DnaPoint p(100, 70);
     std::srand(seed);
-    EXPECT_TRUE(p.Mutate());
+    EXPECT_TRUE(p.Mutate(s, rand_));
     // Medium: ry = r[2], rx = r[3]; small: ry = r[5], rx = r[6].
     EXPECT_EQ(p.x, 100 + (2 * (r[3] % 20) - 20) + (2 * (r[6] % 3) - 3));
     EXPECT_EQ(p.y, 70 + (2 * (r[2] % 20) - 20) + (2 * (r[5] % 3) - 3));
@@ -130,13 +129,13 @@ TEST_F(Mutation, MediumAndSmallMovesDrawYThenX) {
 
 TEST_F(Mutation, SmallAndMediumOffsetsAreEvenStepsWithinTheirRange) {
     std::set<int> small, medium;
-    for (int* rate : {&Settings::PointMinMutation, &Settings::PointMidMutation}) {
+    for (int* rate : {&s.PointMinMutation, &s.PointMidMutation}) {
         *rate = 2;
         for (unsigned seed = 1; seed <= 3000; ++seed) {
             DnaPoint p(100, 70);
             std::srand(seed);
-            if (!p.Mutate()) continue;
-            (rate == &Settings::PointMinMutation ? small : medium).insert(p.x - 100);
+            if (!p.Mutate(s, rand_)) continue;
+            (rate == &s.PointMinMutation ? small : medium).insert(p.x - 100);
         }
         *rate = 1;
     }
@@ -148,47 +147,47 @@ TEST_F(Mutation, SmallAndMediumOffsetsAreEvenStepsWithinTheirRange) {
 
 TEST_F(Mutation, ClampAlwaysRunsAndAloneDoesNotCount) {
     DnaPoint low(-5, short(H + 10)), high(short(W + 3), 0), negY(7, -1);
-    EXPECT_FALSE(low.Mutate());
-    EXPECT_FALSE(high.Mutate());
-    EXPECT_FALSE(negY.Mutate());
+    EXPECT_FALSE(low.Mutate(s, rand_));
+    EXPECT_FALSE(high.Mutate(s, rand_));
+    EXPECT_FALSE(negY.Mutate(s, rand_));
     EXPECT_TRUE(low.x == 0 && low.y == H - 1);
     EXPECT_TRUE(high.x == W - 1 && high.y == 0);
     EXPECT_TRUE(negY.x == 7 && negY.y == 0);
 }
 
 TEST_F(Mutation, MovesAtTheBordersStayInside) {
-    Settings::PointMinMutation = 2;
+    s.PointMinMutation = 2;
     for (unsigned seed = 1; seed <= 500; ++seed) {
         const std::vector<int> r = Draws(seed);
         if (!Odd(r[2])) continue;
         const int dx = 2 * (r[4] % 3) - 3;
         DnaPoint left(0, 5), right(short(W - 1), 5);
         std::srand(seed);
-        left.Mutate();
+        left.Mutate(s, rand_);
         std::srand(seed);
-        right.Mutate();
+        right.Mutate(s, rand_);
         EXPECT_EQ(left.x, dx < 0 ? 0 : dx);
         EXPECT_EQ(right.x, dx > 0 ? W - 1 : W - 1 + dx);
     }
 }
 
 TEST_F(Mutation, OffsetsWrapAtSixteenBitsBeforeTheClamp) {
-    Settings::ScreenWidth = 32767;
-    Settings::PointMinMutation = 2;
+    s.ScreenWidth = 32767;
+    s.PointMinMutation = 2;
     const unsigned seed = FindSeed([](const std::vector<int>& r) { return Odd(r[2]) && r[4] % 3 == 2; });
     DnaPoint p(32767, 5);  // +1 wraps to -32768, which the clamp takes to 0
     std::srand(seed);
-    EXPECT_TRUE(p.Mutate());
+    EXPECT_TRUE(p.Mutate(s, rand_));
     EXPECT_EQ(p.x, 0);
 }
 
 TEST_F(Mutation, AddPolygonPicksThenBuildsAndInsertsBefore) {
-    Settings::AddPolyMutation = 2;
+    s.AddPolyMutation = 2;
     const unsigned seed = FindSeed([](const std::vector<int>& r) { return Odd(r[0]); });
     const std::vector<int> r = Draws(seed);
     DnaDrawing drawing = Named(3);
     std::srand(seed);
-    EXPECT_TRUE(drawing.Mutate());
+    EXPECT_TRUE(drawing.Mutate(s, rand_));
     // 12 draws for the addition, 2 more polygon tests, 15 per polygon for the new four.
     EXPECT_EQ(DrawsUsed(seed), 12 + 2 + 4 * 15);
     ASSERT_EQ(drawing.polygons.size(), 4u);
@@ -206,53 +205,53 @@ TEST_F(Mutation, AddPolygonPicksThenBuildsAndInsertsBefore) {
 }
 
 TEST_F(Mutation, AddedPolygonIsNeverLast) {
-    Settings::AddPolyMutation = 2;
+    s.AddPolyMutation = 2;
     for (unsigned seed = 1; seed <= 200; ++seed) {
         DnaDrawing drawing = Named(1);
         std::srand(seed);
-        if (!drawing.Mutate()) continue;
+        if (!drawing.Mutate(s, rand_)) continue;
         EXPECT_EQ(drawing.polygons.back().color, 1u);
     }
 }
 
 TEST_F(Mutation, LimitsAreEqualityTestsWithoutPicks) {
-    Settings::AddPolyMutation = 2;
-    Settings::DelPolyMutation = 2;
-    Settings::MaxPolygons = 3;
-    Settings::MinPolygons = 3;
+    s.AddPolyMutation = 2;
+    s.DelPolyMutation = 2;
+    s.MaxPolygons = 3;
+    s.MinPolygons = 3;
     const unsigned seed =
         FindSeed([](const std::vector<int>& r) { return Odd(r[0]) && Odd(r[1]); });
     DnaDrawing drawing = Named(3);
     std::srand(seed);
-    EXPECT_FALSE(drawing.Mutate());
+    EXPECT_FALSE(drawing.Mutate(s, rand_));
     EXPECT_EQ(Order(drawing), (std::vector<unsigned>{1, 2, 3}));
     EXPECT_EQ(DrawsUsed(seed), 48);
 
     // Above the maximum additions still happen; below the minimum deletions do.
-    Settings::DelPolyMutation = 1;
+    s.DelPolyMutation = 1;
     DnaDrawing over = Named(4);
     std::srand(seed);
-    EXPECT_TRUE(over.Mutate());
+    EXPECT_TRUE(over.Mutate(s, rand_));
     EXPECT_EQ(over.polygons.size(), 5u);
-    Settings::AddPolyMutation = 1;
-    Settings::DelPolyMutation = 2;
+    s.AddPolyMutation = 1;
+    s.DelPolyMutation = 2;
     const unsigned delSeed = FindSeed([](const std::vector<int>& r) { return Odd(r[1]); });
     const std::vector<int> r = Draws(delSeed);
     DnaDrawing under = Named(2);
     std::srand(delSeed);
-    EXPECT_TRUE(under.Mutate());
+    EXPECT_TRUE(under.Mutate(s, rand_));
     EXPECT_EQ(Order(under), (std::vector<unsigned>{r[2] % 2 == 0 ? 2u : 1u}));
 }
 
 TEST_F(Mutation, MovePolygonLandsAtTheSecondPick) {
-    Settings::MovePolyMutation = 2;
+    s.MovePolyMutation = 2;
     auto moveWith = [&](int from, int to) {
         const unsigned seed = FindSeed([&](const std::vector<int>& r) {
             return Odd(r[2]) && r[3] % 5 == from && r[4] % 5 == to;
         });
         DnaDrawing d = Named(5);
         std::srand(seed);
-        EXPECT_TRUE(d.Mutate());
+        EXPECT_TRUE(d.Mutate(s, rand_));
         return Order(d);
     };
     EXPECT_EQ(moveWith(0, 4), (std::vector<unsigned>{2, 3, 4, 5, 1}));
@@ -264,17 +263,17 @@ TEST_F(Mutation, MovePolygonLandsAtTheSecondPick) {
     const unsigned seed = FindSeed([](const std::vector<int>& r) { return Odd(r[2]); });
     DnaDrawing one = Named(1);
     std::srand(seed);
-    EXPECT_FALSE(one.Mutate());
+    EXPECT_FALSE(one.Mutate(s, rand_));
     EXPECT_EQ(DrawsUsed(seed), 3 + 2 + 15);
 }
 
 TEST_F(Mutation, AddVertexIsInsideInsertedBeforeAndItselfMutated) {
-    Settings::AddPointMutation = 2;
+    s.AddPointMutation = 2;
     const unsigned seed = FindSeed([](const std::vector<int>& r) { return Odd(r[3]); });
     const std::vector<int> r = Draws(seed);
     DnaDrawing d = Named(1);
     std::srand(seed);
-    EXPECT_TRUE(d.Mutate());
+    EXPECT_TRUE(d.Mutate(s, rand_));
     const auto& points = d.polygons.front().points;
     ASSERT_EQ(points.size(), 4u);
     const int at = r[4] % 3;
@@ -287,20 +286,20 @@ TEST_F(Mutation, AddVertexIsInsideInsertedBeforeAndItselfMutated) {
 }
 
 TEST_F(Mutation, DeleteVertexSeesTheVertexJustAdded) {
-    Settings::AddPointMutation = 2;
-    Settings::DelPointMutation = 2;
-    Settings::MinPoints = 4;
+    s.AddPointMutation = 2;
+    s.DelPointMutation = 2;
+    s.MinPoints = 4;
     const unsigned seed =
         FindSeed([](const std::vector<int>& r) { return Odd(r[3]) && Odd(r[7]); });
     DnaDrawing d = Named(1);
     std::srand(seed);
-    EXPECT_TRUE(d.Mutate());
+    EXPECT_TRUE(d.Mutate(s, rand_));
     EXPECT_EQ(d.polygons.front().points.size(), 4u);  // the count is 4 = MinPoints: no delete
     EXPECT_EQ(DrawsUsed(seed), 3 + 4 + 1 + 4 + 12);  // and no pick drawn for it
 }
 
 TEST_F(Mutation, DeleteVertexRemovesThePickedVertex) {
-    Settings::DelPointMutation = 2;
+    s.DelPointMutation = 2;
     const unsigned seed = FindSeed([](const std::vector<int>& r) { return Odd(r[4]); });
     const std::vector<int> r = Draws(seed);
     DnaDrawing d = Named(1);
@@ -308,13 +307,13 @@ TEST_F(Mutation, DeleteVertexRemovesThePickedVertex) {
     std::vector<std::pair<short, short>> expected = {{10, 10}, {50, 20}, {30, 60}, {70, 80}};
     expected.erase(expected.begin() + r[5] % 4);
     std::srand(seed);
-    EXPECT_TRUE(d.Mutate());
+    EXPECT_TRUE(d.Mutate(s, rand_));
     EXPECT_TRUE(SamePolygon(d.polygons.front(), MakePolygon(expected, 1)));
 }
 
 TEST_F(Mutation, AlphaAndChannelsReplaceOnlyTheirByte) {
-    Settings::AlphaMutation = 2;
-    Settings::ComponentMutation = 2;
+    s.AlphaMutation = 2;
+    s.ComponentMutation = 2;
     const unsigned seed = FindSeed([](const std::vector<int>& r) {
         return Odd(r[5]) && Odd(r[7]) && !Odd(r[9]) && Odd(r[10]);
     });
@@ -322,48 +321,48 @@ TEST_F(Mutation, AlphaAndChannelsReplaceOnlyTheirByte) {
     DnaDrawing d = Named(1);
     d.polygons.front().color = 0x11223344u;
     std::srand(seed);
-    EXPECT_TRUE(d.Mutate());
+    EXPECT_TRUE(d.Mutate(s, rand_));
     const unsigned expected = (unsigned(r[8] % 256) << 24) | (0x22u << 16) |
                               (unsigned(r[11] % 256) << 8) | unsigned(20 + r[6] % 101);
     EXPECT_EQ(d.polygons.front().color, expected);
 }
 
 TEST_F(Mutation, EmptyListsNeverPickAndEmptyDrawingsGrow) {
-    Settings::AddPolyMutation = 2;
-    Settings::DelPolyMutation = 2;
-    Settings::MovePolyMutation = 2;
+    s.AddPolyMutation = 2;
+    s.DelPolyMutation = 2;
+    s.MovePolyMutation = 2;
     // Add (r0) fires on the empty drawing without a pick: the polygon takes r1..r10. Delete
     // (r11) then removes it with pick r12; move (r13) finds the list empty and draws nothing.
     const unsigned seed = FindSeed(
         [](const std::vector<int>& r) { return Odd(r[0]) && Odd(r[11]) && Odd(r[13]); });
     DnaDrawing empty = Named(0);
     std::srand(seed);
-    EXPECT_TRUE(empty.Mutate());
+    EXPECT_TRUE(empty.Mutate(s, rand_));
     EXPECT_TRUE(empty.polygons.empty());
     EXPECT_EQ(DrawsUsed(seed), 14);
 
     // With the default rates an empty drawing regains a polygon through the loop's repetition.
-    Settings::AddPolyMutation = 700;
-    Settings::DelPolyMutation = 1500;
-    Settings::MovePolyMutation = 700;
+    s.AddPolyMutation = 700;
+    s.DelPolyMutation = 1500;
+    s.MovePolyMutation = 700;
     DnaDrawing none = Named(0);
     std::srand(1);
     int calls = 0;
-    while (!none.Mutate() && calls < 100000) ++calls;
+    while (!none.Mutate(s, rand_) && calls < 100000) ++calls;
     EXPECT_LT(calls, 100000);
     EXPECT_EQ(none.polygons.size(), 1u);
 }
 
 TEST_F(Mutation, PolygonWithoutVerticesTakesAVertexWithoutAPick) {
-    Settings::AddPointMutation = 2;
-    Settings::DelPointMutation = 2;
+    s.AddPointMutation = 2;
+    s.DelPointMutation = 2;
     const unsigned seed =
         FindSeed([](const std::vector<int>& r) { return Odd(r[3]) && !Odd(r[6]); });
     const std::vector<int> r = Draws(seed);
     DnaDrawing d = Named(1);
     d.polygons.front().points.clear();
     std::srand(seed);
-    EXPECT_TRUE(d.Mutate());
+    EXPECT_TRUE(d.Mutate(s, rand_));
     ASSERT_EQ(d.polygons.front().points.size(), 1u);
     EXPECT_EQ(d.polygons.front().points.front().x, r[5] % W);  // ry = r[4], rx = r[5]
     EXPECT_EQ(d.polygons.front().points.front().y, r[4] % H);
@@ -375,7 +374,7 @@ TEST_F(Mutation, PolygonWithoutVerticesTakesAVertexWithoutAPick) {
     DnaDrawing bare = Named(1);
     bare.polygons.front().points.clear();
     std::srand(delSeed);
-    EXPECT_FALSE(bare.Mutate());
+    EXPECT_FALSE(bare.Mutate(s, rand_));
     EXPECT_EQ(DrawsUsed(delSeed), 3 + 6);
 }
 
@@ -402,10 +401,6 @@ TEST(DrawStream, IsTheCLibrarySequenceAndRepeatsItselfAfterASeek) {
         EXPECT_FALSE(stream.Seek(0));
         EXPECT_EQ(stream.Position(), 105000u);
     }
-    // Bound streams feed the genome; nothing bound, rand() does.
-    DrawStream a(9), b(9);
-    draws::Use use(a);
-    EXPECT_EQ(NextDraw(), b.Next());
 }
 
 // A far GoTo jumps the generator instead of making every value: the same values as walking
@@ -456,22 +451,21 @@ TEST(DrawStream, SkippingFindsTheNextFiringDrawForEveryRate) {
 // of every shape: damaged ones (no vertices, vertices off the target, counts past the limits)
 // go through the chooser, which must fall back to the walk where the skip would differ.
 TEST_F(Mutation, SkipAndWalkMakeTheSameChangesFromTheSameDraws) {
-    SettingsGuard guard;
     std::mt19937 rng(11);
     for (int trial = 0; trial < 120; ++trial) {
         const int rate = std::vector<int>{2, 3, 5, 9, 40, 300, 1500}[trial % 7];
-        for (int* shared : {&Settings::PointMaxMutation, &Settings::PointMidMutation,
-                            &Settings::PointMinMutation, &Settings::AlphaMutation,
-                            &Settings::DelPointMutation, &Settings::AddPointMutation,
-                            &Settings::ComponentMutation})
+        for (int* shared : {&s.PointMaxMutation, &s.PointMidMutation,
+                            &s.PointMinMutation, &s.AlphaMutation,
+                            &s.DelPointMutation, &s.AddPointMutation,
+                            &s.ComponentMutation})
             *shared = rate;
-        Settings::AddPolyMutation = 2 + int(rng() % 900);
-        Settings::DelPolyMutation = 2 + int(rng() % 900);
-        Settings::MovePolyMutation = 2 + int(rng() % 900);
-        Settings::MinPoints = int(rng() % 4);
-        Settings::MaxPoints = Settings::MinPoints + int(rng() % 12);
-        Settings::MinPolygons = int(rng() % 3);
-        Settings::MaxPolygons = Settings::MinPolygons + int(rng() % 40);
+        s.AddPolyMutation = 2 + int(rng() % 900);
+        s.DelPolyMutation = 2 + int(rng() % 900);
+        s.MovePolyMutation = 2 + int(rng() % 900);
+        s.MinPoints = int(rng() % 4);
+        s.MaxPoints = s.MinPoints + int(rng() % 12);
+        s.MinPolygons = int(rng() % 3);
+        s.MaxPolygons = s.MinPolygons + int(rng() % 40);
         const bool damaged = trial % 3 == 0;
         DnaDrawing drawing;
         drawing.polygons.clear();
@@ -487,16 +481,9 @@ TEST_F(Mutation, SkipAndWalkMakeTheSameChangesFromTheSameDraws) {
         for (int call = 0; call < 60; ++call) {
             mutation::Unrecorded recorder;
             bool walkCounted, skipCounted;
-            {
-                draws::Use use(walkDraws);
-                walkCounted = mutation::MutateDrawing(walked, recorder);
-            }
-            {
-                draws::Use use(skipDraws);
-                skipCounted = damaged ? mutation::Mutate(skipped, recorder)
-                                      : mutation::MutateDrawingSkipping(skipped, recorder, skipDraws,
-                                                                        ChanceRate(rate));
-            }
+            walkCounted = mutation::MutateDrawing(walked, recorder, s, walkDraws);
+            skipCounted = damaged ? mutation::Mutate(skipped, recorder, s, skipDraws)
+                                  : mutation::MutateDrawingSkipping(skipped, recorder, s, skipDraws, ChanceRate(rate));
             ASSERT_EQ(walkCounted, skipCounted) << "trial " << trial << ", call " << call;
             ASSERT_EQ(walkDraws.Position(), skipDraws.Position()) << "trial " << trial << ", call " << call;
             ASSERT_TRUE(SameDrawing(walked, skipped)) << "trial " << trial << ", call " << call;

@@ -67,7 +67,6 @@ using Between = std::function<void(GeneticTest&, Evaluator&, int)>;
 
 Trace Evolve(int threads, Image& target, const std::string& resume, unsigned seed, int iterations,
            const Between& between = {}) {
-    UseTargetSize(target);
     GeneticTest test(&target, seed);
     if (!resume.empty()) {
         EXPECT_EQ(LoadProgress(test, resume), LoadResult::Loaded);
@@ -95,7 +94,6 @@ void ExpectSame(const Trace& one, const Trace& many, int threads) {
 
 class Parallel : public ::testing::Test {
 protected:
-    SettingsGuard guard;
     TempDir dir;
 };
 
@@ -119,7 +117,6 @@ TEST_F(Parallel, MatureRunsWithFewGainsAreTheOneThreadRun) {
     Image target = Target(40, 40, 2);
     const std::string file = dir.File("mature.idx");
     {
-        UseTargetSize(target);
         GeneticTest grown(&target, 5);
         const auto fast = MakeEvaluator(EvaluatorKind::Fast);
         for (int i = 0; i < 25000; ++i) fast->Evolve(grown);
@@ -159,7 +156,6 @@ TEST_F(Parallel, SavesAndResumesInTheMiddleDrawWhatTheyWouldOnOneThread) {
 // More threads than cores would only take turns, and each batch would wait for one not
 // running: a run asked for many starts no more than one a core, in either search.
 TEST(Threads, ARunStartsAtMostOneThreadACore) {
-    SettingsGuard guard;
     const auto threadsNow = [] {
         int count = 0;
         if (DIR* tasks = opendir("/proc/self/task")) {

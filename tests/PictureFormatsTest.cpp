@@ -119,7 +119,6 @@ struct RunResult {
 };
 
 RunResult Evolve(Image& target, const std::string& dir, int iterations) {
-    UseTargetSize(target);
     std::srand(31);
     GeneticTest test(&target);
     const auto evaluator = MakeEvaluator(EvaluatorKind::Fast);
@@ -131,7 +130,6 @@ RunResult Evolve(Image& target, const std::string& dir, int iterations) {
 
 class PictureFormats : public ::testing::Test {
 protected:
-    SettingsGuard guard;
     TempDir dir;
 };
 
@@ -372,7 +370,6 @@ class Export : public PictureFormats {
 protected:
     void SetUp() override {
         Image target{std::string(POLYEVOLVE_SAMPLE)};
-        UseTargetSize(target);
         std::srand(12);
         GeneticTest test(&target);
         const auto evaluator = MakeEvaluator(EvaluatorKind::Fast);
@@ -400,7 +397,6 @@ TEST_F(Export, SvgIsWellFormedHoldsEveryPolygonAndLooksLikeTheRender) {
     const std::string text(bytes.begin(), bytes.end());
     // One element per polygon, in painting order, with its colour and opacity.
     Image target{std::string(POLYEVOLVE_SAMPLE)};
-    UseTargetSize(target);
     GeneticTest test(&target);
     ASSERT_EQ(LoadProgress(test, progress), LoadResult::Loaded);
     std::size_t at = 0, count = 0;
@@ -632,10 +628,9 @@ TEST_F(Export, PostersOfAnySize) {
     ASSERT_EQ(big.Width(), 3000);
     ASSERT_EQ(big.Height(), 3000);
     Image target{std::string(POLYEVOLVE_SAMPLE)};
-    UseTargetSize(target);
     GeneticTest test(&target);
     ASSERT_EQ(LoadProgress(test, progress), LoadResult::Loaded);
-    const Image whole = RenderScaled(test.best, OutputSizeOf(200, 200, 3000.0 / 200.0));
+    const Image whole = RenderScaled(test.best, OutputSizeOf(200, 200, 3000.0 / 200.0, 0));
     ASSERT_EQ(whole.Width(), 3000);
     int differ = 0;
     for (int y = 0; y < 3000; ++y)

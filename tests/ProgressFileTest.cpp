@@ -34,8 +34,6 @@ const Bytes kTriangleFile = {
 class ProgressFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        Settings::ScreenWidth = target.Width();
-        Settings::ScreenHeight = target.Height();
         std::srand(21);
         test = std::make_unique<GeneticTest>(&target);
     }
@@ -60,7 +58,6 @@ protected:
         return loader.good();
     }
 
-    SettingsGuard guard;
     TempDir dir;
     Image target{320, 260};
     std::unique_ptr<GeneticTest> test;
@@ -128,7 +125,7 @@ TEST_F(ProgressFile, EmptyDrawingAndNegativeCoordinates) {
 }
 
 TEST_F(ProgressFile, RoundTripKeepsOrderOfPolygonsAndVertices) {
-    for (int i = 0; i < 400; ++i) test->best.Mutate();
+    for (int i = 0; i < 400; ++i) test->best.Mutate(test->settings, test->draws);
     test->bestError = 987654321987ull;
     test->generation = 4000000000u;
     const DnaDrawing before = test->best;
@@ -251,7 +248,7 @@ TEST_F(ProgressFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
 }
 
 TEST_F(ProgressFile, DamagedCopiesNeverOutgrowTheirInput) {
-    for (int i = 0; i < 300; ++i) test->best.Mutate();
+    for (int i = 0; i < 300; ++i) test->best.Mutate(test->settings, test->draws);
     const Bytes original = Save();
     std::srand(5);
     for (int round = 0; round < 4000; ++round) {

@@ -188,9 +188,7 @@ TEST(Search, DepthSumsAreThePixelsSums) {
 
 // A triangle painted under others changes the drawing's error about as its depth sums say.
 TEST(Search, ATrianglesChangeAtDepthIsAboutTheRendersChange) {
-    SettingsGuard guard;
     Image target = Noisy(60, 40, 7);
-    UseTargetSize(target);
     const DnaPolygon under = MakePolygon({{0, 0}, {59, 2}, {30, 39}}, 0x4080c078u);
     const DnaPolygon above[2] = {MakePolygon({{-5, 5}, {70, 10}, {10, 45}}, 0xc0204060u),
                                  MakePolygon({{20, -4}, {62, 30}, {5, 38}, {50, 6}}, 0x10f0a050u)};
@@ -337,8 +335,6 @@ TEST(Search, TheExactColourIsTheBestOfAllColours) {
 
 // A triangle's exact change is the change of the whole picture's error when it is painted.
 TEST(Search, ATrianglesExactChangeIsTheFullRendersChange) {
-    Settings::AlphaMin = 20;
-    Settings::AlphaMax = 120;
     const Image target = Noisy(60, 40, 7);
     Image render = Noisy(60, 40, 8);
     Coverage cover;
@@ -369,10 +365,11 @@ struct Outcome {
     std::vector<unsigned char> saved;
 };
 
-Outcome Search(int threads, int calls, const std::string& resume = "") {
+Outcome Search(int threads, int calls, const std::string& resume = "", int room = Settings().MaxPolygons) {
     Image target{std::string(POLYEVOLVE_HARBOUR)};
-    UseTargetSize(target);
-    GeneticTest test(&target, 21);
+    Settings settings;
+    settings.MaxPolygons = room;
+    GeneticTest test(&target, settings, 21);
     if (!resume.empty()) {
         EXPECT_EQ(LoadProgress(test, resume), LoadResult::Loaded);
     }
@@ -386,12 +383,11 @@ Outcome Search(int threads, int calls, const std::string& resume = "") {
 }
 
 TEST(Search, TheSameSeedGivesTheSameDrawingOnAnyNumberOfThreads) {
-    SettingsGuard guard;
-    Settings::MaxPolygons = 7;  // the build-up, then the exact run's refinement
-    const Outcome one = Search(1, 1200);
-    EXPECT_LT(one.error, Search(1, 1).error);
+    const int room = 7;  // the build-up, then the exact run's refinement
+    const Outcome one = Search(1, 1200, "", room);
+    EXPECT_LT(one.error, Search(1, 1, "", room).error);
     for (int threads : {2, 4}) {
-        const Outcome many = Search(threads, 1200);
+        const Outcome many = Search(threads, 1200, "", room);
         EXPECT_EQ(many.error, one.error) << threads;
         EXPECT_EQ(many.generation, one.generation) << threads;
         EXPECT_EQ(many.saved, one.saved) << threads;
@@ -425,9 +421,7 @@ TEST(Search, BothSearchesResumeEachOthersProgressFiles) {
 // A loaded drawing may hold any 16-bit vertex; the search reads the farthest ones without
 // overflowing (the sanitizer build checks).
 TEST(Search, VerticesAtTheEndsOfTheirRangeAreRead) {
-    SettingsGuard guard;
     Image target = Noisy(40, 30, 4);
-    UseTargetSize(target);
     GeneticTest test(&target, 3);
     test.best.polygons.push_back(MakePolygon({{-32768, -32768}, {32767, -5}, {7, 32767}}, 0xff000080u));
     ShapeSearch search(1);
@@ -437,7 +431,7 @@ TEST(Search, VerticesAtTheEndsOfTheirRangeAreRead) {
     // replaced from random starts, the far-flung one in its place.
     test.best.polygons.push_back(MakePolygon({{3, 3}, {30, 20}}, 0x80ff0060u));
     test.best.polygons.push_back(MakePolygon({{39, 29}}, 0x2020ff40u));
-    Settings::MaxPolygons = 3;
+    test.settings.MaxPolygons = 3;
     test.generation = ShapeSearch::kExactTurn;
     ShapeSearch two(2);
     const std::uint64_t before = test.RenderBest().Compare(target);
@@ -451,13 +445,12 @@ TEST(Search, VerticesAtTheEndsOfTheirRangeAreRead) {
 // if it has room, just as a search begun on it would, on any number of threads (the check
 // that finds it runs beside a batch, whose draws are then drawn again).
 TEST(Search, ADrawingPutInBetweenCallsIsTakenUpAsAFreshSearchWouldTakeIt) {
-    SettingsGuard guard;
     Image target = Noisy(40, 30, 6);
-    UseTargetSize(target);
     for (const bool full : {true, false}) {
-        Settings::MaxPolygons = full ? 3 : 6;
+        Settings settings;
+        settings.MaxPolygons = full ? 3 : 6;
         for (int threads : {1, 2}) {
-            GeneticTest test(&target, 5);
+            GeneticTest test(&target, settings, 5);
             for (int i = 0; i < 3; ++i)
                 test.best.polygons.push_back(MakePolygon({{2, 2}, {38, 4 + 9 * i}, {5, 28}}, 0x40a0c080u + unsigned(i)));
             test.generation = ShapeSearch::kExactTurn;
@@ -467,7 +460,7 @@ TEST(Search, ADrawingPutInBetweenCallsIsTakenUpAsAFreshSearchWouldTakeIt) {
                 test.best.polygons.resize(1);
             else
                 test.best.polygons.front().points.front().x = 20;  // in place: the same count
-            GeneticTest fresh(&target, 5);
+            GeneticTest fresh(&target, settings, 5);
             fresh.best = test.best;
             fresh.generation = test.generation;
             ASSERT_TRUE(fresh.draws.GoTo(test.draws.Position()));

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "genome/DnaDrawing.h"
+#include "genome/DrawStream.h"
 #include "genome/Settings.h"
 #include "serial/Serializer.h"
 #include "serial/Streamer.h"
@@ -107,8 +108,10 @@ TEST(Serializer, LoaderStrings) {
 TEST(Serializer, ListsRoundTripAndTheSizerCountsWhatTheSaverWrites) {
     // Only the loader rebuilds a list: a sizer or saver that took the loading branch would
     // empty the drawing, and a loader that did not would leave the old one.
-    Settings::ScreenWidth = Settings::ScreenHeight = 40;
-    DnaDrawing drawing;
+    Settings settings;
+    settings.ScreenWidth = settings.ScreenHeight = 40;
+    DrawStream draws(1);
+    DnaDrawing drawing(settings, draws);
     drawing.polygons.push_back(MakePolygon({}, 7));
     drawing.polygons.push_back(MakePolygon({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, 0x01020304));
     SerialSizer sizer;

@@ -155,29 +155,6 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
 }
 
 #include "genome/DnaDrawing.h"
-#include "genome/Settings.h"
-
-namespace {
-int* const kAllSettings[] = {
-    &Settings::PointMaxMutation, &Settings::PointMidMutation, &Settings::PointMinMutation,
-    &Settings::AlphaMutation,    &Settings::DelPointMutation, &Settings::AddPointMutation,
-    &Settings::DelPolyMutation,  &Settings::MovePolyMutation, &Settings::AddPolyMutation,
-    &Settings::ComponentMutation, &Settings::PointSmallMovement, &Settings::PointMidMovement,
-    &Settings::AlphaMax,         &Settings::AlphaMin,         &Settings::MaxPolygons,
-    &Settings::MinPolygons,      &Settings::MinPoints,        &Settings::MaxPoints,
-    &Settings::ScreenWidth,      &Settings::ScreenHeight,     &Settings::Background,
-};
-}  // namespace
-
-SettingsGuard::SettingsGuard() {
-    for (int* s : kAllSettings) saved_.push_back(*s);
-}
-
-SettingsGuard::~SettingsGuard() {
-    std::size_t i = 0;
-    for (int* s : kAllSettings) *s = saved_[i++];
-}
-
 std::map<std::string, std::string> Fields(const std::string& line) {
     std::map<std::string, std::string> fields;
     std::istringstream in(line);

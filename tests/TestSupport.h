@@ -54,16 +54,6 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& env = {}, int seconds = 60,
                          int terminateAfterMs = -1);
 
-// Restores every tunable when the test ends, so a test may change any of them.
-class SettingsGuard {
-public:
-    SettingsGuard();
-    ~SettingsGuard();
-
-private:
-    std::vector<int> saved_;
-};
-
 // The "name:value" words of a line, such as the batch runner's result line.
 std::map<std::string, std::string> Fields(const std::string& line);
 

@@ -86,7 +86,7 @@ BatchRun::BatchRun(const BatchOptions& options_, RunStart& start_, std::string k
       begun(Clock::now()), lastAutosave(begun) {
     if (!options.timelapse.empty()) {
         lapse = std::make_unique<Timelapse>(options.timelapse, start.target->Width(), start.target->Height(),
-                                            start.pictureWidth, start.pictureHeight);
+                                            start.pictureWidth, start.pictureHeight, test.settings.Background);
         LapseFrame();
     }
     report.Update(0, 0.0, test, options);
@@ -122,7 +122,7 @@ void BatchRun::LapseFrame() {
 bool BatchRun::SaveFrame(const std::string& path) const {
     return SaveDrawing(test.best,
                        OutputSizeFor(start.target->Width(), start.target->Height(), start.pictureWidth,
-                                     start.pictureHeight),
+                                     start.pictureHeight, test.settings.Background),
                        path);
 }
 
@@ -245,7 +245,7 @@ int BatchRun::SaveAll() {
     // A placeholder's picture is the small copy it was drawn on (its SVG is what scales): a
     // photo's own size would cost more than its whole run.
     const int w = start.target->Width(), h = start.target->Height();
-    if (options.placeholder ? SaveDrawing(test.best, OutputSizeFor(w, h, w, h), png) : SaveFrame(png)) {
+    if (options.placeholder ? SaveDrawing(test.best, OutputSizeFor(w, h, w, h, test.settings.Background), png) : SaveFrame(png)) {
         told << "Saved PNG to <" << png << ">.\n";
     } else {
         const std::string reason = SaveFailureReason();
@@ -253,7 +253,7 @@ int BatchRun::SaveAll() {
         status = 1;
     }
     const OutputSize size = OutputSizeFor(start.target->Width(), start.target->Height(), start.pictureWidth,
-                                          start.pictureHeight);
+                                          start.pictureHeight, test.settings.Background);
     SvgStyle style = options.placeholder ? PlaceholderStyle(0.015 * std::max(size.OutWidth(), size.OutHeight()))
                                          : SvgStyle();
     style.dataUri = false;

@@ -101,7 +101,7 @@ int Parse(int argc, char** argv, Options& o) {
 
 // The size a progress file's drawing was evolved at (a --max-size run's coordinates are
 // smaller than the picture's), as its record tells, and the background it was painted on.
-void ReadRecord(const Options& o, int pictureWidth, int pictureHeight, int& w, int& h) {
+void ReadRecord(const Options& o, int pictureWidth, int pictureHeight, int& w, int& h, int& background) {
     RunRecord record;
     std::string why;
     const RecordLoad load = LoadRecord(RecordPath(o.progress), record, why);
@@ -109,7 +109,7 @@ void ReadRecord(const Options& o, int pictureWidth, int pictureHeight, int& w, i
         std::cerr << "Run record <" << RecordPath(o.progress) << "> is damaged (" << why
                   << "); drawing <" << o.progress << "> as made at <" << o.target << ">'s size.\n";
     // The drawing is shown on what it was painted on.
-    if (load == RecordLoad::Loaded) Settings::Background = int(record.background);
+    if (load == RecordLoad::Loaded) background = int(record.background);
     if (load == RecordLoad::Loaded && record.width > 1 && record.height > 1) {
         w = record.width;
         h = record.height;
@@ -121,11 +121,11 @@ void ReadRecord(const Options& o, int pictureWidth, int pictureHeight, int& w, i
 }
 
 // The output's size: the picture's times the scale, for a drawing evolved at w x h.
-OutputSize SizeFor(const Options& o, int w, int h, int pictureWidth, int pictureHeight) {
+OutputSize SizeFor(const Options& o, int w, int h, int pictureWidth, int pictureHeight, int background) {
     double scale = o.scale;
     if (o.width > 0) scale = o.width / double(pictureWidth);
     if (o.height > 0) scale = o.height / double(pictureHeight);
-    return OutputSizeFor(w, h, ScaledLength(pictureWidth, scale), ScaledLength(pictureHeight, scale));
+    return OutputSizeFor(w, h, ScaledLength(pictureWidth, scale), ScaledLength(pictureHeight, scale), background);
 }
 
 // The drawing into the test: from a progress file (the size and background its record tells),
@@ -144,11 +144,11 @@ bool LoadDrawing(const Options& o, int pictureWidth, int pictureHeight, GeneticT
                       << " x " << pictureHeight << ".\n";
         w = json.width;
         h = json.height;
-        Settings::Background = int(json.background);
+        test.settings.Background = int(json.background);
         test.best.polygons = std::move(json.polygons);
         return true;
     }
-    ReadRecord(o, pictureWidth, pictureHeight, w, h);
+    ReadRecord(o, pictureWidth, pictureHeight, w, h, test.settings.Background);
     switch (LoadProgress(test, o.progress, &why)) {
     case LoadResult::Unopened:
         std::cerr << "Unable to open progress file <" << o.progress << ">.\n";
@@ -199,18 +199,17 @@ int Export(const Options& o) {
     int pictureWidth = 0, pictureHeight = 0;
     const std::unique_ptr<Image> target = LoadTarget(o.target, std::cerr, 4096, 0, &pictureWidth, &pictureHeight);
     if (!target) return 1;
-    UseTargetSize(*target);
     int w = target->Width(), h = target->Height();
-    GeneticTest test(target.get());
+    GeneticTest test(target.get(), Settings());
     if (!LoadDrawing(o, pictureWidth, pictureHeight, test, w, h)) return 1;
-    const OutputSize size = SizeFor(o, w, h, pictureWidth, pictureHeight);
+    const OutputSize size = SizeFor(o, w, h, pictureWidth, pictureHeight, test.settings.Background);
     if (IsJsonPath(o.output)) {
         DrawingJson json;
         json.width = w;
         json.height = h;
         json.pictureWidth = pictureWidth;
         json.pictureHeight = pictureHeight;
-        json.background = unsigned(Settings::Background);
+        json.background = unsigned(test.settings.Background);
         json.polygons = test.best.polygons;
         errno = 0;
         if (SaveDrawingJson(json, o.output)) return 0;

@@ -2,4 +2,4 @@
 #include "genome/Settings.h"
 #include "image/Image.h"
 
-int main() { return Settings::MaxPolygons; }
+int main() { return Settings().MaxPolygons; }
