@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 
 ParallelEvaluator::ParallelEvaluator(int threads_)
     : threads(std::max(threads_, 1)), depth(std::size_t(4 * threads + 1)), workers(threads) {
@@ -18,45 +17,24 @@ ParallelEvaluator::ParallelEvaluator(int threads_)
 ParallelEvaluator::~ParallelEvaluator() {
     Discard();
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        const auto lock = handoff.Lock();
         stopping = true;
     }
-    work.notify_all();
+    handoff.WakeAllWorkers();
     workers.Join();
 }
-
-namespace {
-// A candidate takes tens of microseconds; waking a sleeping thread takes about as long, so
-// threads look again for a while before they sleep.
-constexpr int kSpins = 20000;
-// A processor hint between looks, not a system call: yielding costs a trip into the kernel.
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-}  // namespace
 
 void ParallelEvaluator::Work(int index) {
     std::vector<Uint32> buffer;
     PaintScratch scratch;
-    auto ready = [this, index] { return stopping || (!waiting.empty() && index < allowedWorkers); };
-    std::unique_lock<std::mutex> lock(mutex);
+    const auto ready = [this, index] { return stopping || (!waiting.empty() && index < allowedWorkers); };
+    const auto hint = [this] { return waitingCount.load(std::memory_order_relaxed) != 0; };
+    auto lock = handoff.Lock();
     for (;;) {
-        if (!ready()) {
-            lock.unlock();
-            for (int i = 0; i < kSpins && waitingCount.load(std::memory_order_relaxed) == 0; ++i)
-                Pause();
-            lock.lock();
-            ++sleepingWorkers;
-            work.wait(lock, ready);
-            --sleepingWorkers;
-        }
+        handoff.AwaitWork(lock, hint, ready, spin::kBetweenCandidates);
         if (stopping) return;
         ScoreWaiting(lock, waiting.front(), buffer, scratch);
-        if (sleepingCallers) done.notify_all();
+        handoff.DoneReady();
     }
 }
 
@@ -88,7 +66,7 @@ void ParallelEvaluator::Measure(bool won) {
 }
 
 Plane ParallelEvaluator::PlaneFor(Slot& slot, std::vector<Uint32>& fallback) {
-    // Called under the mutex, so the sizes are the current ones.
+    // Called under the lock, so the sizes are the current ones.
     const std::size_t size = std::size_t(bufferWidth) * std::size_t(bufferHeight);
     std::vector<Uint32>& plane = slotPlanes ? slot.plane : fallback;
     if (plane.size() != size) plane.assign(size, 0);
@@ -103,17 +81,16 @@ ParallelEvaluator::Slot* ParallelEvaluator::FreeSlot() {
 
 void ParallelEvaluator::Discard() {
     {
-        std::unique_lock<std::mutex> lock(mutex);
+        auto lock = handoff.Lock();
         waiting.clear();
         waitingCount = 0;
         // Those being scored finish first: they read the caches about to change.
-        ++sleepingCallers;
-        done.wait(lock, [this] {
+        const auto scored = [this] {
             for (Slot* slot : ahead)
                 if (slot->state == State::Scoring) return false;
             return true;
-        });
-        --sleepingCallers;
+        };
+        handoff.AwaitDone(lock, scored, scored, 0);
     }
     for (Slot* slot : ahead) {
         slot->candidate.region.Clear();
@@ -149,7 +126,7 @@ bool ParallelEvaluator::StartOver(GeneticTest& test) {
     // Candidates of a huge drawing (only damaged files have them) are made one at a time.
     speculate = QuietDrawsPerCall(test.best) < DrawStream::Reach() / 8;
     const std::uint64_t bytes = std::uint64_t(core.Width()) * std::uint64_t(core.Height()) * 4;
-    std::lock_guard<std::mutex> lock(mutex);
+    const auto lock = handoff.Lock();
     bufferWidth = core.Width();
     bufferHeight = core.Height();
     allowedWorkers = int(std::min<std::uint64_t>(std::uint64_t(threads - 1),
@@ -195,29 +172,25 @@ void ParallelEvaluator::MakeAhead(GeneticTest& test) {
         core.Build(test, slot->candidate);
         slot->end = draws.Position();
         core.Restore(test, slot->candidate);
-        std::lock_guard<std::mutex> lock(mutex);
+        const auto lock = handoff.Lock();
         slot->state = State::Waiting;
         ahead.push_back(slot);
         waiting.push_back(slot);
         waitingCount = waiting.size();
-        if (sleepingWorkers) work.notify_one();
+        handoff.WorkReady();
     }
 }
 
 void ParallelEvaluator::AwaitFirst(Slot* first) {
     // Score others meanwhile rather than wait idle.
-    std::unique_lock<std::mutex> lock(mutex);
-    while (first->state != State::Done) {
+    const auto scored = [first] { return first->state == State::Done; };
+    auto lock = handoff.Lock();
+    while (!scored()) {
         if (!waiting.empty()) {
             const bool firstWaits = std::find(waiting.begin(), waiting.end(), first) != waiting.end();
             ScoreWaiting(lock, firstWaits ? first : waiting.front(), callerPlane, active);
         } else {
-            lock.unlock();
-            for (int i = 0; i < kSpins && first->state != State::Done; ++i) Pause();
-            lock.lock();
-            ++sleepingCallers;
-            done.wait(lock, [first] { return first->state == State::Done; });
-            --sleepingCallers;
+            handoff.AwaitDone(lock, scored, scored, spin::kBetweenCandidates);
         }
     }
 }

@@ -2,11 +2,11 @@
 
 #include "evolve/Evaluator.h"
 #include "evolve/FastEvaluator.h"
-#include "evolve/WorkerThreads.h"
 #include "genome/DrawStream.h"
+#include "threads/Handoff.h"
+#include "threads/WorkerThreads.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -46,7 +46,7 @@ private:
         // The plane it is painted into, when slots have planes of their own: a winner's paint
         // is then still there when it is kept, and it need not be scored again.
         std::vector<Uint32> plane;
-        std::atomic<State> state{State::Free};  // changed under the mutex, read by spinners
+        std::atomic<State> state{State::Free};  // changed under the handoff's lock, read by spinners
     };
 
     // A worker thread: scores waiting candidates until stopped. `index` counts from 0, and
@@ -66,7 +66,7 @@ private:
     // True when the candidates made ahead still follow from the state as it is.
     bool AheadHolds(const GeneticTest& test) const;
     Slot* FreeSlot();
-    // Takes a waiting slot out of the queue and scores it with the mutex let go (held on entry
+    // Takes a waiting slot out of the queue and scores it with the lock let go (held on entry
     // and on return), painting into its own plane or else `fallback`.
     void ScoreWaiting(std::unique_lock<std::mutex>& lock, Slot* slot, std::vector<Uint32>& fallback,
                       PaintScratch& scratch);
@@ -82,11 +82,9 @@ private:
     std::deque<Slot*> ahead;    // made, in iteration order
     std::deque<Slot*> waiting;  // made and not yet taken by a thread, oldest first
     WorkerThreads workers;
-    std::mutex mutex;
-    std::condition_variable work, done;
+    Handoff handoff;  // its lock guards the queues, the slots' states and the sizes below
     bool stopping = false;
-    int sleepingWorkers = 0, sleepingCallers = 0;  // who waits on `work` and `done`
-    std::atomic<std::size_t> waitingCount{0};      // waiting.size(), for spinning workers
+    std::atomic<std::size_t> waitingCount{0};  // waiting.size(), for workers looking unlocked
     int bufferWidth = 0, bufferHeight = 0;  // what worker buffers must hold
     int allowedWorkers = 0;                 // within kBufferBudget for this canvas
     bool slotPlanes = false;                // within kSlotPlaneBudget for this canvas

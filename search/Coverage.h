@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/WorkPool.h"
+#include "threads/WorkPool.h"
 
 #include <SDL.h>
 

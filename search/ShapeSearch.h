@@ -7,7 +7,7 @@
 #include "search/DepthCoverage.h"
 #include "search/Paint.h"
 #include "search/Shape.h"
-#include "search/WorkPool.h"
+#include "threads/WorkPool.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "image/PolygonScan.h"
 #include "search/DepthCoverage.h"
 #include "search/Search.h"
-#include "search/WorkPool.h"
+#include "threads/WorkPool.h"
 #include "search/ShapeSearch.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
-#include "search/WorkPool.h"
+#include "threads/WorkPool.h"
+
+#include "threads/SpinWait.h"
 
 #include <algorithm>
 
@@ -11,7 +13,7 @@ void WorkPool::Take(int thread) {
         for (;;) {
             const int index = share.next.fetch_add(1, std::memory_order_relaxed);
             if (index >= share.end) break;
-            while (index >= share.prepared.load(std::memory_order_acquire)) WorkerThreads::Pause();
+            while (index >= share.prepared.load(std::memory_order_acquire)) spin::Pause();
             (*job)(index, thread);
         }
     }

@@ -7,16 +7,12 @@
 #include <thread>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 // The program's worker threads, the one place that keeps any: a few threads that run a duty
 // handed to them and wait for the next. The parallel evaluator hands them its scoring loop for
 // as long as it lives; the shape search's work pool hands them one batch at a time.
 //
 // Batches come tens of microseconds apart, about what waking a sleeping thread takes, so a
-// worker (and Join) first spins a little while on an atomic before it sleeps.
+// worker (and Join) first looks a while at an atomic (spin::Until) before it sleeps.
 class WorkerThreads {
 public:
     // `threads` counts the caller: threads - 1 workers (fewer if the system gives no more).
@@ -30,17 +26,6 @@ public:
     void Start(std::function<void(int)> duty);
     // Until every worker has returned from the duty Start gave.
     void Join();
-
-    // Spins before sleeping, in pause instructions (a few hundred microseconds at most).
-    static constexpr int kSpins = 4000;
-    // One turn of a spin: a pause instruction, which lets the other thread of the core run.
-    static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-        _mm_pause();
-#else
-        std::this_thread::yield();
-#endif
-    }
 
 private:
     void Run(int index);

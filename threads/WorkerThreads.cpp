@@ -1,4 +1,6 @@
-#include "evolve/WorkerThreads.h"
+#include "threads/WorkerThreads.h"
+
+#include "threads/SpinWait.h"
 
 #include <system_error>
 
@@ -38,8 +40,8 @@ void WorkerThreads::Start(std::function<void(int)> duty_) {
 }
 
 void WorkerThreads::Join() {
-    for (int i = 0; i < kSpins && running.load(std::memory_order_acquire) != 0; ++i) Pause();
-    if (running.load(std::memory_order_acquire) == 0) return;
+    if (spin::Until([this] { return running.load(std::memory_order_acquire) == 0; }, spin::kBetweenBatches))
+        return;
     std::unique_lock<std::mutex> lock(mutex);
     callerAsleep.store(true, std::memory_order_seq_cst);
     finished.wait(lock, [this] { return running.load(std::memory_order_seq_cst) == 0; });
@@ -52,8 +54,7 @@ void WorkerThreads::Run(int index) {
         const auto ready = [&] {
             return stopping.load(std::memory_order_acquire) || round.load(std::memory_order_seq_cst) != seen;
         };
-        for (int i = 0; i < kSpins && !ready(); ++i) Pause();
-        if (!ready()) {
+        if (!spin::Until(ready, spin::kBetweenBatches)) {
             std::unique_lock<std::mutex> lock(mutex);
             sleepingWorkers.fetch_add(1, std::memory_order_seq_cst);
             start.wait(lock, ready);

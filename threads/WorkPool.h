@@ -1,6 +1,6 @@
 #pragma once
 
-#include "evolve/WorkerThreads.h"
+#include "threads/WorkerThreads.h"
 
 #include <atomic>
 #include <functional>
