@@ -10,7 +10,7 @@
 #include "files/Target.h"
 #include "evolve/BuildInfo.h"
 #include "image/Image.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 #include "image/PictureKind.h"
 #include "run/RunStart.h"
 

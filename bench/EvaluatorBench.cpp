@@ -14,7 +14,7 @@
 #include "files/ProgressFile.h"
 #include "files/Target.h"
 #include "genome/Random.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <benchmark/benchmark.h>
 

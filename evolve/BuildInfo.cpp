@@ -1,7 +1,7 @@
 #include "evolve/BuildInfo.h"
 
 #include "genome/DrawStream.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <ctime>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernels/RowPaint.h"
+
 #include <vector>
 
 class DnaPolygon;
@@ -15,9 +17,7 @@ struct FlatPolygon {
     // The spans the fill paints inside the counted part of the canvas, when they are known:
     // row firstSpanRow + k holds spans[rowStart[k]] up to spans[rowStart[k + 1]], left to
     // right. Painting and comparing shapes from them needs no scan conversion.
-    struct Span {
-        int left, right;
-    };
+    using Span = PaintSpan;
     bool spansKnown = false;
     int firstSpanRow = 0;
     std::vector<int> rowStart;

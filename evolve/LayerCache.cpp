@@ -1,12 +1,12 @@
 #include "evolve/LayerCache.h"
 
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include "evolve/ChangeRegion.h"
 #include "evolve/FlatPolygon.h"
 #include "evolve/RegionPaint.h"
 #include "image/Image.h"
-#include "image/Kernels.h"
+#include "kernels/PixelKernels.h"
 #include "image/PolygonScan.h"
 
 #include <algorithm>
@@ -35,21 +35,13 @@ void LayerCache::ScoreRange(int y, int lo, int hi, const Plane& goal) {
     const Uint32* q = goal.Row(y);
     const std::uint32_t before = sums[hi + 1];
     // The pixels' errors land where their sums go, and are summed up in place.
-    ChosenPixelDistances()(p + lo, q + lo, hi - lo + 1, sums + lo + 1);
+    Kernels().pixelDistances(p + lo, q + lo, hi - lo + 1, sums + lo + 1);
     std::uint32_t run = sums[lo];
     for (int x = lo + 1; x <= hi + 1; ++x) sums[x] = run += sums[x];
     // The rest of the row shifts by the range's change (modulo 2^32, where every true sum fits).
     const std::uint32_t shift = run - before;
     if (shift == 0) return;
-    int x = hi + 2;
-#if POLYEVOLVE_SIMD
-    const __m128i add = _mm_set1_epi32(int(shift));
-    for (; x + 3 <= countedWidth; x += 4) {
-        __m128i* at = reinterpret_cast<__m128i*>(sums + x);
-        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), add));
-    }
-#endif
-    for (; x <= countedWidth; ++x) sums[x] += shift;
+    Kernels().addToEach(sums + hi + 2, countedWidth - (hi + 2) + 1, shift);
 }
 
 std::uint64_t LayerCache::TotalError() const {
@@ -134,7 +126,7 @@ void LayerCache::PaintRegion(const std::vector<const FlatPolygon*>& drawing, int
         const FlatPolygon& p = *drawing[std::size_t(i)];
         if (region.Misses(p)) continue;
         const Blend blend = BlendOf(p.color);
-        const BlendSpanFn paint = ChosenBlendSpan();
+        const BlendSpanFn paint = Kernels().blendSpan;
         auto span = [&to, &region, &blend, paint](int y, int left, int right) {
             region.ForEachRange(y, [&](int lo, int hi) {
                 const int l = std::max(left, lo), r = std::min(right, hi);
@@ -226,13 +218,13 @@ std::uint64_t LayerCache::PaintAndScore(const std::vector<const FlatPolygon*>& d
     job.goalPitch = goal.pitch;
     job.limit = limit;
     job.background = background;
-    return PaintRows(job);
+    return Kernels().paintRows(job);
 }
 
 std::uint64_t RegionError(const Plane& a, const Plane& b, const ChangeRegion& region,
                           std::uint64_t limit) {
     std::uint64_t sum = 0;
-    const RowDistanceFn distance = ChosenRowDistance();
+    const RowDistanceFn distance = Kernels().rowDistance;
     for (int y = region.firstRow; y <= region.lastRow; ++y) {
         // A row of the counted part is under 16384 pixels, so its sum fits in 32 bits.
         region.ForEachRange(y, [&](int lo, int hi) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "evolve/RegionPaint.h"
-#include "image/Kernels.h"
+#include "kernels/PixelKernels.h"
 
 #include <SDL.h>
 

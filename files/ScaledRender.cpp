@@ -2,8 +2,8 @@
 
 #include "genome/DnaDrawing.h"
 #include "shapes/ShapePaint.h"
-#include "image/KernelChoice.h"
-#include "image/Kernels.h"
+#include "kernels/KernelTable.h"
+#include "kernels/PixelKernels.h"
 #include "image/PolygonScan.h"
 
 #include <algorithm>
@@ -121,7 +121,7 @@ void RenderRows(const DnaDrawing& drawing, const OutputSize& size, int y0, int r
     // The pad rows asked for: each shows the last covered row again, painted at its own place.
     const int padFrom = std::max(y0, size.scaledHeight), padTo = y0 + rows - 1;
     const Mapping m = MappingOf(size);
-    const BlendSpanFn blendSpan = ChosenBlendSpan();
+    const BlendSpanFn blendSpan = Kernels().blendSpan;
     std::vector<short> xs, ys;
     std::vector<ShapeSpan> spans;
     for (const DnaPolygon& polygon : drawing.polygons) {

@@ -4,12 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#if defined(__SSE2__) && !defined(POLYEVOLVE_NO_SIMD)
-#define POLYEVOLVE_SIMD 1
-#include <emmintrin.h>
-#else
-#define POLYEVOLVE_SIMD 0
-#endif
+#include "kernels/KernelTable.h"
 
 // The C library's generator: 31 words seeded by a linear congruential fill, then
 // r[i] = r[i-31] + r[i-3] (mod 2^32) with the first 310 results thrown away; rand() gives
@@ -36,43 +31,10 @@ ChanceRate::ChanceRate(int rate) {
 }
 
 std::size_t ChanceRate::FirstFiring(const std::int32_t* values, std::size_t count) const {
-    std::size_t k = FirstFiringVector(values, count);
+    std::size_t k = Kernels().firingGroup(values, count, FiringTest{inverse_, limit_, shift_});
     while (k < count && !Fires(values[k])) ++k;
     return k;
 }
-
-#if POLYEVOLVE_SIMD
-std::size_t ChanceRate::FirstFiringVector(const std::int32_t* values, std::size_t count) const {
-    // Four values a lane group, the same arithmetic as Fires: the 32-bit products from two
-    // 64-bit multiplies, the rotation from two shifts, the unsigned compare by flipping signs.
-    const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128();
-    const __m128i inverse = _mm_set1_epi32(std::int32_t(inverse_));
-    const __m128i sign = _mm_set1_epi32(std::int32_t(0x80000000u));
-    const __m128i limit = _mm_xor_si128(_mm_set1_epi32(std::int32_t(limit_)), sign);
-    const __m128i right = _mm_cvtsi32_si128(shift_), left = _mm_cvtsi32_si128((32 - shift_) & 31);
-    const bool rotate = shift_ != 0;
-    std::size_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        int fired = 0;
-        for (int half = 0; half < 2; ++half) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k + 4 * half));
-            const __m128i n = _mm_sub_epi32(v, one);
-            const __m128i even = _mm_mul_epu32(n, inverse);
-            const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(n, 32), inverse);
-            __m128i x = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                           _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-            if (rotate) x = _mm_or_si128(_mm_srl_epi32(x, right), _mm_sll_epi32(x, left));
-            const __m128i over = _mm_cmpgt_epi32(_mm_xor_si128(x, sign), limit);
-            const __m128i none = _mm_or_si128(over, _mm_cmpeq_epi32(v, zero));
-            fired |= _mm_movemask_epi8(none) ^ 0xffff;
-        }
-        if (fired) break;
-    }
-    return k;
-}
-#else
-std::size_t ChanceRate::FirstFiringVector(const std::int32_t*, std::size_t) const { return 0; }
-#endif
 
 DrawStream::DrawStream() : values_(kCapacity) {}
 
@@ -131,47 +93,11 @@ void DrawStream::Extend(std::size_t wanted) {
         for (std::size_t i = 0; i < wanted; ++i) values_[std::size_t(head_++) & kMask] = std::rand();
         return;
     }
+    const MakeDrawsFn make = Kernels().makeDraws;
     while (wanted > 0) {
         // raw_[0, kLag) holds the last kLag words made, oldest first.
-        // The last three words stay in registers: reading them back from memory right after
-        // they were stored stalls the processor on every word.
         std::uint32_t* r = raw_;
-        std::int32_t* out = values_.data() + (std::size_t(head_) & kMask);  // kBlock divides the ring
-        // Three words at a time, each the next of its own chain (word n needs word n - 3).
-        std::uint32_t a = r[kLag - 3], b = r[kLag - 2], c = r[kLag - 1];
-        std::size_t i = kLag;
-#if POLYEVOLVE_SIMD
-        // The same three chains in the low lanes of a vector; the fourth lane's store is
-        // overwritten by the next step, so the loop stops one word short of the end.
-        __m128i last = _mm_setr_epi32(std::int32_t(a), std::int32_t(b), std::int32_t(c), 0);
-        for (; i + 4 <= kLag + kBlock; i += 3) {
-            last = _mm_add_epi32(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - kLag)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), last);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i - kLag), _mm_srli_epi32(last, 1));
-        }
-        a = r[i - 3];
-        b = r[i - 2];
-        c = r[i - 1];
-#endif
-        for (; i + 3 <= kLag + kBlock; i += 3) {
-            a += r[i - kLag];
-            b += r[i + 1 - kLag];
-            c += r[i + 2 - kLag];
-            r[i] = a;
-            r[i + 1] = b;
-            r[i + 2] = c;
-            out[i - kLag] = std::int32_t(a >> 1);
-            out[i + 1 - kLag] = std::int32_t(b >> 1);
-            out[i + 2 - kLag] = std::int32_t(c >> 1);
-        }
-        for (; i < kLag + kBlock; ++i) {
-            const std::uint32_t word = r[i - kLag] + a;
-            r[i] = word;
-            out[i - kLag] = std::int32_t(word >> 1);
-            a = b;
-            b = c;
-            c = word;
-        }
+        make(r, values_.data() + (std::size_t(head_) & kMask));  // kBlock divides the ring
         std::copy(r + kBlock, r + kBlock + kLag, r);
         head_ += kBlock;
         wanted = wanted > kBlock ? wanted - kBlock : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernels/DrawKernels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,8 +25,6 @@ public:
     }
 
 private:
-    // The vector unit's way to the first firing of a run, or `count`.
-    std::size_t FirstFiringVector(const std::int32_t* values, std::size_t count) const;
     std::uint32_t inverse_ = 1, limit_ = 0;
     int shift_ = 0;
 };
@@ -83,8 +83,8 @@ public:
 private:
     static constexpr std::size_t kCapacity = std::size_t(1) << 16;
     static constexpr std::size_t kMask = kCapacity - 1;
-    static constexpr std::size_t kBlock = 512;
-    static constexpr int kLag = 31;
+    static constexpr std::size_t kBlock = kDrawBlock;
+    static constexpr int kLag = kDrawLag;
 
     void Extend(std::size_t wanted);
     void StartGenerator(unsigned seed);

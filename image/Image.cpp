@@ -2,8 +2,8 @@
 
 #include "image/DamageCheck.h"
 
-#include "image/KernelChoice.h"
-#include "image/Kernels.h"
+#include "kernels/KernelTable.h"
+#include "kernels/PixelKernels.h"
 
 #include <SDL_image.h>
 
@@ -145,7 +145,7 @@ std::uint64_t Distance(const SDL_Surface* a, const SDL_Surface* b, ScoredArea ar
     // A row chunk of at most 16384 pixels sums to under 2^32, so the inner loop stays 32-bit
     // and vectorises; only the running total is 64-bit.
     constexpr int chunk = 16384;
-    const RowDistanceFn distance = ChosenRowDistance();
+    const RowDistanceFn distance = Kernels().rowDistance;
     std::uint64_t sum = 0;
     for (int y = 0; y < area.height; ++y) {
         const Uint32* p = reinterpret_cast<const Uint32*>(rowP);

@@ -1,7 +1,7 @@
 #include "image/Image.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
-#include "image/Kernels.h"
+#include "kernels/PixelKernels.h"
 #include "image/PolygonScan.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ void Image::HLineAlpha(short x1, short x2, short y, unsigned red_term, unsigned 
     const int left = std::max<int>(x1, 0);
     const int right = std::min<int>(x2, surface->w - 1);
     if (right < left) return;
-    ChosenBlendSpan()(Row(surface, y), left, right, Blend{red_term, green_term, blue_term, keep});
+    Kernels().blendSpan(Row(surface, y), left, right, Blend{red_term, green_term, blue_term, keep});
 }
 
 void Image::Polygon(const short* xs, const short* ys, int count, unsigned color) {
@@ -41,7 +41,7 @@ void Image::Polygon(const short* xs, const short* ys, int count, unsigned color,
     const Blend blend = BlendOf(color);
     // Rows and spans are clipped to the surface; for vertices inside it this changes nothing.
     SDL_Surface* const target = surface;
-    const BlendSpanFn paint = ChosenBlendSpan();
+    const BlendSpanFn paint = Kernels().blendSpan;
     scan::ScanPolygon(xs, ys, count, target->w, firstRow, lastRow,
                       [target, &blend, paint](int y, int left, int right) { paint(Row(target, y), left, right, blend); });
 }

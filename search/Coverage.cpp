@@ -115,12 +115,7 @@ void Coverage::AddSpanPixelByPixel(int y, int left, int right, CoverSums& s) con
 
 CoverSums SpanAdder::Sums() const {
     if (!cover_.Prefixed()) return slow_;
-    std::uint64_t field[Coverage::kFields];
-#if POLYEVOLVE_SEARCH_SIMD
-    for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(field + 2 * k), total_[k]);
-#else
-    std::copy(total_, total_ + Coverage::kFields, field);
-#endif
+    const std::uint64_t* field = total_;
     CoverSums s;
     s.n = n_;
     for (int c = 0; c < 3; ++c) {

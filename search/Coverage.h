@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernels/KernelTable.h"
+#include "kernels/SpanSums.h"
 #include "threads/WorkPool.h"
 
 #include <SDL.h>
@@ -7,13 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#if defined(__SSE2__) && !defined(POLYEVOLVE_NO_SIMD)
-#define POLYEVOLVE_SEARCH_SIMD 1
-#include <emmintrin.h>
-#else
-#define POLYEVOLVE_SEARCH_SIMD 0
-#endif
 
 // What a polygon laid on top of the current render covers, summed over the scored area: per
 // channel (red, green, blue) the target's values t and the render's o, with t*t, o*o and t*o,
@@ -79,28 +74,17 @@ private:
 };
 
 // Adds spans as Coverage::AddSpan does, for the search's inner loop: the sixteen fields of the
-// running sums four at a time in the vector unit where there is one (the very same sums).
+// running sums with the kernels in use (the very same sums with any).
 class SpanAdder {
 public:
-    explicit SpanAdder(const Coverage& cover) : cover_(cover) {}
+    explicit SpanAdder(const Coverage& cover) : cover_(cover), vector_(Kernels().vectorSums) {}
     void Add(int y, int left, int right) {
         if (!cover_.Clip(y, left, right)) return;
         if (!cover_.Prefixed()) return cover_.AddSpanPixelByPixel(y, left, right, slow_);
         const std::uint32_t* a = cover_.PrefixAt(y, left);
         const std::uint32_t* b = cover_.PrefixAt(y, right + 1);
         n_ += std::uint64_t(right - left + 1);
-#if POLYEVOLVE_SEARCH_SIMD
-        // A row's differences are exact in 32 bits; they widen to 64 as they are added.
-        const __m128i zero = _mm_setzero_si128();
-        for (int k = 0; k < 4; ++k) {
-            const __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * k)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * k)));
-            total_[2 * k] = _mm_add_epi64(total_[2 * k], _mm_unpacklo_epi32(d, zero));
-            total_[2 * k + 1] = _mm_add_epi64(total_[2 * k + 1], _mm_unpackhi_epi32(d, zero));
-        }
-#else
-        for (int f = 0; f < Coverage::kFields; ++f) total_[f] += b[f] - a[f];
-#endif
+        AddSpanSums(vector_, a, b, total_);
     }
     CoverSums Sums() const;
 
@@ -108,11 +92,8 @@ private:
     const Coverage& cover_;
     CoverSums slow_;  // pixel by pixel, without running sums
     std::uint64_t n_ = 0;
-#if POLYEVOLVE_SEARCH_SIMD
-    __m128i total_[8] = {};  // fields 4k, 4k + 1 in total_[2k]; 4k + 2, 4k + 3 in total_[2k + 1]
-#else
-    std::uint64_t total_[Coverage::kFields] = {};
-#endif
+    const bool vector_;
+    alignas(16) std::uint64_t total_[kSpanSums] = {};
 };
 
 // The colour word's channel c of a pixel: 0 red, 1 green, 2 blue.

@@ -3,7 +3,7 @@
 
 #include "evolve/GeneticTest.h"
 #include "genome/Settings.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 #include "search/SearchParts.h"
 
 #include <algorithm>

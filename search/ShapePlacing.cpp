@@ -4,7 +4,7 @@
 
 #include "evolve/GeneticTest.h"
 #include "genome/Settings.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 #include "search/SearchParts.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ std::pair<std::uint64_t, std::uint64_t> ShapeSearch::PaintRows(
 
 std::pair<std::uint64_t, std::uint64_t> ShapeSearch::RowErrors(const Image& painted, int y0, int y1) const {
     std::uint64_t before = 0, after = 0;
-    const RowDistanceFn distance = ChosenRowDistance();
+    const RowDistanceFn distance = Kernels().rowDistance;
     for (int y = std::max(y0, 0); y <= std::min(y1, cover.ScoredHeight() - 1); ++y) {
         const Uint32* r = Pixels(painted) + std::size_t(y) * std::size_t(PitchOf(painted));
         const Uint32* t = Pixels(*target) + std::size_t(y) * std::size_t(PitchOf(*target));

@@ -1,7 +1,7 @@
 #include "shapes/ShapePaint.h"
 
 #include "image/Image.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ void PaintShape(Image& canvas, const Shape& shape, unsigned color, int y0, int y
     thread_local std::vector<ShapeSpan> spans;
     SpansOf(shape, canvas.Width(), y0, y1, spans);
     const Blend blend = BlendOf(color);
-    const BlendSpanFn paint = ChosenBlendSpan();
+    const BlendSpanFn paint = Kernels().blendSpan;
     Uint8* pixels = static_cast<Uint8*>(canvas.surface->pixels);
     for (const ShapeSpan& s : spans)
         paint(reinterpret_cast<Uint32*>(pixels + std::size_t(s.y) * std::size_t(canvas.surface->pitch)), s.left, s.right, blend);

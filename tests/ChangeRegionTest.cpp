@@ -5,7 +5,7 @@
 #include "evolve/LayerCache.h"
 #include "genome/DnaDrawing.h"
 #include "genome/Settings.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "files/Target.h"
 #include "genome/Random.h"
 #include "genome/Settings.h"
+#include "kernels/KernelTable.h"
 #include "search/Search.h"
 #include "search/Shape.h"
 #include "serial/Serializer.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -54,11 +56,35 @@ HalfWay RunWithSaveHalfWay(GeneticTest& test, Evolver& evolver, int steps) {
     return HalfWay{halfWay, SaveToMemory(test)};
 }
 
+// Runs with another kernel set for as long as it lives (skips the test where there is none).
+class KernelsInUse {
+public:
+    explicit KernelsInUse(KernelSet set) : available(UseKernels(set)) {}
+    ~KernelsInUse() { UseKernels(before); }
+    const bool available;
+
+private:
+    const KernelSet before = RunningKernels();
+};
+
+// Every kernel set there is gives the very same runs: `set`, or the one in use.
 struct Way {
     EvaluatorKind kind;
     int threads;
+    std::optional<KernelSet> set;
 };
-class GoldenRun : public ::testing::TestWithParam<Way> {};
+std::string WayName(const Way& way) {
+    return std::string(way.kind == EvaluatorKind::Plain ? "Plain" : "Fast") + std::to_string(way.threads) + "Threads" +
+           (way.set ? std::string("_") + KernelName(*way.set) : "");
+}
+class GoldenWay : public ::testing::TestWithParam<Way> {
+protected:
+    void SetUp() override {
+        if (!kernels.available) GTEST_SKIP() << KernelName(*GetParam().set) << " is not here";
+    }
+    KernelsInUse kernels{GetParam().set.value_or(RunningKernels())};
+};
+class GoldenRun : public GoldenWay {};
 
 // The tripwire for every change to how candidates are made and scored: a short run on the
 // bundled sample, with a save half way, must end exactly where it always has, whichever way
@@ -78,12 +104,11 @@ TEST_P(GoldenRun, SampleSeed7With6000IterationsAndASaveHalfWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Evaluators, GoldenRun,
-                         ::testing::Values(Way{EvaluatorKind::Plain, 1}, Way{EvaluatorKind::Fast, 1},
-                                           Way{EvaluatorKind::Fast, 2}, Way{EvaluatorKind::Fast, 4}),
-                         [](const auto& info) {
-                             return std::string(info.param.kind == EvaluatorKind::Plain ? "Plain" : "Fast") +
-                                    std::to_string(info.param.threads) + "Threads";
-                         });
+                         ::testing::Values(Way{EvaluatorKind::Plain, 1, {}}, Way{EvaluatorKind::Fast, 1, {}},
+                                           Way{EvaluatorKind::Fast, 2, {}}, Way{EvaluatorKind::Fast, 4, {}},
+                                           Way{EvaluatorKind::Fast, 2, KernelSet::Plain},
+                                           Way{EvaluatorKind::Fast, 2, KernelSet::Sse2}),
+                         [](const auto& info) { return WayName(info.param); });
 
 }  // namespace
 
@@ -91,7 +116,7 @@ namespace {
 
 // The shape search's tripwire: the build-up and the refinement after it, on one thread and
 // two, with a save in the middle.
-class ShapesGoldenRun : public ::testing::TestWithParam<int> {};
+class ShapesGoldenRun : public GoldenWay {};
 
 // A shape search on the sample with room for `room` polygons, `calls` calls before and after
 // the save; the run's end as the assertions need it.
@@ -126,7 +151,7 @@ ShapesEnd RunShapes(int room, unsigned seed, int calls, int threads, bool onMean
 }
 
 TEST_P(ShapesGoldenRun, SampleSeed7With700CallsAndASaveHalfWay) {
-    const ShapesEnd end = RunShapes(4, 7, 350, GetParam());  // one polygon searched, then refined by turns
+    const ShapesEnd end = RunShapes(4, 7, 350, GetParam().threads);  // one polygon searched, then refined by turns
     EXPECT_EQ(end.halfWay, 791074293532972952ull);
     EXPECT_EQ(end.error, 135884732ull);
     EXPECT_EQ(end.generation, 44801u);
@@ -137,7 +162,7 @@ TEST_P(ShapesGoldenRun, SampleSeed7With700CallsAndASaveHalfWay) {
 // Room for ten: the first five polygons searched quickly, the rest in full, then refined by
 // replacements (in place and on top) and into the exact run's second turn.
 TEST_P(ShapesGoldenRun, SampleSeed3WithRoomForTenAndASaveHalfWay) {
-    const ShapesEnd end = RunShapes(10, 3, 2200, GetParam());
+    const ShapesEnd end = RunShapes(10, 3, 2200, GetParam().threads);
     EXPECT_EQ(end.halfWay, 11555164422059418811ull);
     EXPECT_EQ(end.error, 13590445ull);
     EXPECT_EQ(end.generation, 267552u);
@@ -148,7 +173,7 @@ TEST_P(ShapesGoldenRun, SampleSeed3WithRoomForTenAndASaveHalfWay) {
 // On the picture's mean colour, as runs of the programs paint: the search, the exact run's
 // turns and the replacements all start from it.
 TEST_P(ShapesGoldenRun, SampleSeed3OnItsMeanColourAndASaveHalfWay) {
-    const ShapesEnd end = RunShapes(10, 3, 2200, GetParam(), true);
+    const ShapesEnd end = RunShapes(10, 3, 2200, GetParam().threads, true);
     EXPECT_EQ(end.halfWay, 11136674629012840402ull);
     EXPECT_EQ(end.error, 13006191ull);  // on black: 13590445
     EXPECT_EQ(end.generation, 266859u);
@@ -159,7 +184,7 @@ TEST_P(ShapesGoldenRun, SampleSeed3OnItsMeanColourAndASaveHalfWay) {
 // Triangles and upright rectangles, each kept in its form: the kind drawn for each random
 // shape, each kind's own changes, replacements only once the drawing is full.
 TEST_P(ShapesGoldenRun, SampleSeed5InTrianglesAndRectangles) {
-    const ShapesEnd end = RunShapes(6, 5, 1500, GetParam(), true, kTriangle | kRectangle);
+    const ShapesEnd end = RunShapes(6, 5, 1500, GetParam().threads, true, kTriangle | kRectangle);
     EXPECT_EQ(end.halfWay, 12934941363726458968ull);
     EXPECT_EQ(end.error, 74027014ull);
     EXPECT_EQ(end.generation, 192001u);
@@ -171,7 +196,7 @@ TEST_P(ShapesGoldenRun, SampleSeed5InTrianglesAndRectangles) {
 // Every kind at once, the kind drawn for each random shape: ellipses, circles, turned
 // rectangles and curves kept by their parameters, saved in the progress file of their own.
 TEST_P(ShapesGoldenRun, SampleSeed5InEveryKind) {
-    const ShapesEnd end = RunShapes(8, 5, 1500, GetParam(), true, AllKinds());
+    const ShapesEnd end = RunShapes(8, 5, 1500, GetParam().threads, true, AllKinds());
     EXPECT_EQ(end.halfWay, 4080048533942713320ull);
     EXPECT_EQ(end.error, 45072373ull);
     EXPECT_EQ(end.generation, 192001u);
@@ -180,6 +205,10 @@ TEST_P(ShapesGoldenRun, SampleSeed5InEveryKind) {
     EXPECT_EQ(end.kinds, 0x18u);  // turned rectangles and ellipses among its polygons
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ShapesGoldenRun, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Threads, ShapesGoldenRun,
+                         ::testing::Values(Way{EvaluatorKind::Fast, 1, {}}, Way{EvaluatorKind::Fast, 2, {}},
+                                           Way{EvaluatorKind::Fast, 2, KernelSet::Plain},
+                                           Way{EvaluatorKind::Fast, 2, KernelSet::Sse2}),
+                         [](const auto& info) { return WayName(info.param); });
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "image/Image.h"
-#include "image/KernelChoice.h"
-#include "image/Kernels.h"
+#include "kernels/KernelTable.h"
+#include "kernels/PixelKernels.h"
+#include "kernels/SpanSums.h"
+#include "genome/DrawStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -124,8 +127,8 @@ TEST(Kernels, TheFillAndTheMetricRunTheChosenSet) {
     RowDistanceFn plainDistance = nullptr;
     for (KernelSet set : {KernelSet::Plain, KernelSet::Sse2, KernelSet::Avx2}) {
         if (!UseKernels(set)) continue;
-        if (set == KernelSet::Plain) plainDistance = ChosenRowDistance();
-        else EXPECT_NE(ChosenRowDistance(), plainDistance) << KernelName(set);
+        if (set == KernelSet::Plain) plainDistance = Kernels().rowDistance;
+        else EXPECT_NE(Kernels().rowDistance, plainDistance) << KernelName(set);
         Image canvas(61, 47);
         canvas.Clear();
         rng.seed(6);  // the same colours for every set
@@ -168,3 +171,52 @@ TEST(Kernels, PlainBlendRoundsDownAndMakesThePixelOpaque) {
 }
 
 }  // namespace
+
+// The table's other twins: the draw stream's generator and its look for a firing test, the
+// caches' shifted sums and the coverage sums give the plain kernels' values with every set.
+TEST(Kernels, EveryTableGivesThePlainTwinsValues) {
+    std::mt19937 rng(12);
+    const KernelTable& plainSet = KernelsOf(KernelSet::Plain);
+    const KernelSet was = RunningKernels();
+    for (KernelSet set : {KernelSet::Sse2, KernelSet::Avx2}) {
+        if (!UseKernels(set)) continue;
+        const KernelTable& table = Kernels();
+        ASSERT_EQ(table.set, set);
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::uint32_t> rawA(kDrawLag + kDrawBlock);
+            for (int i = 0; i < kDrawLag; ++i) rawA[std::size_t(i)] = std::uint32_t(rng());
+            std::vector<std::uint32_t> rawB = rawA;
+            std::vector<std::int32_t> outA(kDrawBlock), outB(kDrawBlock);
+            plainSet.makeDraws(rawA.data(), outA.data());
+            table.makeDraws(rawB.data(), outB.data());
+            ASSERT_EQ(rawA, rawB) << KernelName(set);
+            ASSERT_EQ(outA, outB) << KernelName(set);
+            // Rates that fire often and seldom, from anywhere in a run of values.
+            const ChanceRate chance(2 + int(rng() % (round % 2 ? 3000 : 40)));
+            const std::size_t count = rng() % 200;
+            std::size_t first = 0;
+            while (first < count && !chance.Fires(outA[first])) ++first;
+            EXPECT_EQ(chance.FirstFiring(outA.data(), count), first) << KernelName(set);
+            std::vector<std::uint32_t> sumsA(40);
+            for (auto& word : sumsA) word = std::uint32_t(rng());
+            std::vector<std::uint32_t> sumsB = sumsA;
+            const int n = int(rng() % 41);
+            const std::uint32_t shift = std::uint32_t(rng());
+            plainSet.addToEach(sumsA.data(), n, shift);
+            table.addToEach(sumsB.data(), n, shift);
+            EXPECT_EQ(sumsA, sumsB) << KernelName(set);
+            alignas(16) std::uint64_t totalA[kSpanSums] = {}, totalB[kSpanSums] = {};
+            for (int span = 0; span < 5; ++span) {
+                std::uint32_t a[kSpanSums], b[kSpanSums];
+                for (int f = 0; f < kSpanSums; ++f) {
+                    a[f] = std::uint32_t(rng());
+                    b[f] = a[f] + std::uint32_t(rng() % 100000000);
+                }
+                AddSpanSums(false, a, b, totalA);
+                AddSpanSums(table.vectorSums, a, b, totalB);
+            }
+            EXPECT_TRUE(std::equal(totalA, totalA + kSpanSums, totalB)) << KernelName(set);
+        }
+    }
+    UseKernels(was);
+}

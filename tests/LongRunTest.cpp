@@ -7,7 +7,7 @@
 #include "genome/Settings.h"
 #include "image/Downscale.h"
 
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -8,7 +8,7 @@
 #include "evolve/BuildInfo.h"
 #include "files/RunSetup.h"
 #include "image/Image.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 #include "run/RunStart.h"
 
 #include <csignal>

@@ -4,7 +4,7 @@
 #include "cli/CommandLine.h"
 #include "files/Target.h"
 #include "image/Image.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <memory>
 #include <iostream>

@@ -14,7 +14,7 @@
 #include "cli/CommandLine.h"
 #include "files/RunRecord.h"
 #include "files/RunSetup.h"
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Compiled for AVX2; called only where the processor has it.
-#include "image/Avx2Kernels.h"
-#include "image/KernelChoice.h"
+#include "kernels/Avx2Kernels.h"
+#include "kernels/KernelTable.h"
 
 namespace avx2 {
 

@@ -67,6 +67,11 @@ inline void BlendSpan(Uint32* __restrict row, int left, int right, const Blend& 
 using Prepared = Blend;
 inline Prepared Prepare(const Blend& b) { return b; }
 
+// Adds `shift` to each of n words (modulo 2^32).
+inline void AddToEach(std::uint32_t* words, int n, std::uint32_t shift) {
+    for (int x = 0; x < n; ++x) words[x] += shift;
+}
+
 }  // namespace plain
 
 #if POLYEVOLVE_SIMD
@@ -117,6 +122,16 @@ inline void PixelDistances(const Uint32* p, const Uint32* q, int n, std::uint32_
     plain::PixelDistances(p + x, q + x, n - x, out + x);
 }
 
+inline void AddToEach(std::uint32_t* words, int n, std::uint32_t shift) {
+    const __m128i add = _mm_set1_epi32(int(shift));
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(words + x);
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), add));
+    }
+    plain::AddToEach(words + x, n - x, shift);
+}
+
 // A blend's constants in vector form, made once for the many spans of one polygon.
 struct Prepared {
     __m128i keeps, terms;
@@ -162,20 +177,3 @@ inline void BlendSpan(Uint32* __restrict row, int left, int right, const Blend& 
 
 }  // namespace simd
 #endif
-
-// The kernels the program runs: the vector ones where they are built, the plain ones else.
-namespace kernels {
-#if POLYEVOLVE_SIMD
-using simd::BlendSpan;
-using simd::PixelDistances;
-using simd::Prepare;
-using simd::Prepared;
-using simd::RowDistance;
-#else
-using plain::BlendSpan;
-using plain::PixelDistances;
-using plain::Prepare;
-using plain::Prepared;
-using plain::RowDistance;
-#endif
-}  // namespace kernels

@@ -1,4 +1,4 @@
-#include "image/KernelChoice.h"
+#include "kernels/KernelTable.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -73,70 +73,60 @@ bool KernelRequestUsable(std::ostream& err) {
 
 namespace {
 
-std::atomic<KernelSet>& Chosen() {
-    static std::atomic<KernelSet> chosen{FromEnvironment()};
-    return chosen;
-}
-
-}  // namespace
-
-KernelSet RunningKernels() { return Chosen().load(std::memory_order_relaxed); }
-
-bool UseKernels(KernelSet set) {
-    if (!KernelsAvailable(set)) return false;
-    Chosen().store(set, std::memory_order_relaxed);
-    return true;
-}
-
-namespace {
-
 std::uint32_t PlainRowDistance(const Uint32* p, const Uint32* q, int n) { return plain::RowDistance(p, q, n); }
-void PlainBlendSpan(Uint32* row, int left, int right, const Blend& blend) {
-    plain::BlendSpan(row, left, right, blend);
-}
+void PlainBlendSpan(Uint32* row, int left, int right, const Blend& blend) { plain::BlendSpan(row, left, right, blend); }
 void PlainPixelDistances(const Uint32* p, const Uint32* q, int n, std::uint32_t* out) {
     plain::PixelDistances(p, q, n, out);
 }
 #if POLYEVOLVE_SIMD
 std::uint32_t Sse2RowDistance(const Uint32* p, const Uint32* q, int n) { return simd::RowDistance(p, q, n); }
-void Sse2BlendSpan(Uint32* row, int left, int right, const Blend& blend) {
-    simd::BlendSpan(row, left, right, blend);
-}
+void Sse2BlendSpan(Uint32* row, int left, int right, const Blend& blend) { simd::BlendSpan(row, left, right, blend); }
 void Sse2PixelDistances(const Uint32* p, const Uint32* q, int n, std::uint32_t* out) {
     simd::PixelDistances(p, q, n, out);
 }
 #endif
 
+// Indexed by KernelSet; a set the build lacks holds the plain kernels.
+struct Tables {
+    KernelTable of[3];
+    Tables() {
+        const KernelTable plainSet{KernelSet::Plain, &PlainRowDistance, &PlainBlendSpan, &PlainPixelDistances,
+                                   &plain::AddToEach, &PaintRowsPlain, &plain::MakeDraws, &plain::FiringGroup, false};
+        of[0] = of[1] = of[2] = plainSet;
+#if POLYEVOLVE_SIMD
+        of[1] = KernelTable{KernelSet::Sse2, &Sse2RowDistance, &Sse2BlendSpan, &Sse2PixelDistances,
+                            &simd::AddToEach, &PaintRowsSse2, &simd::MakeDraws, &simd::FiringGroup, true};
+#endif
+#if defined(POLYEVOLVE_AVX2) && !defined(POLYEVOLVE_NO_SIMD)
+        if (KernelsAvailable(KernelSet::Avx2))
+            of[2] = KernelTable{KernelSet::Avx2, &avx2::CallRowDistance, &avx2::CallBlendSpan, &Sse2PixelDistances,
+                                &simd::AddToEach, &PaintRowsAvx2, &simd::MakeDraws, &simd::FiringGroup, true};
+#endif
+    }
+};
+
+const Tables& AllTables() {
+    static const Tables tables;
+    return tables;
+}
+
+std::atomic<const KernelTable*>& Chosen() {
+    static std::atomic<const KernelTable*> chosen{&KernelsOf(FromEnvironment())};
+    return chosen;
+}
+
 }  // namespace
 
-RowDistanceFn ChosenRowDistance() {
-    switch (RunningKernels()) {
-#ifdef POLYEVOLVE_AVX2
-        case KernelSet::Avx2: return &avx2::CallRowDistance;
-#endif
-#if POLYEVOLVE_SIMD
-        case KernelSet::Sse2: return &Sse2RowDistance;
-#endif
-        default: return &PlainRowDistance;
-    }
+const KernelTable& KernelsOf(KernelSet set) {
+    return AllTables().of[KernelsAvailable(set) ? int(set) : 0];
 }
 
-BlendSpanFn ChosenBlendSpan() {
-    switch (RunningKernels()) {
-#ifdef POLYEVOLVE_AVX2
-        case KernelSet::Avx2: return &avx2::CallBlendSpan;
-#endif
-#if POLYEVOLVE_SIMD
-        case KernelSet::Sse2: return &Sse2BlendSpan;
-#endif
-        default: return &PlainBlendSpan;
-    }
-}
+const KernelTable& Kernels() { return *Chosen().load(std::memory_order_relaxed); }
 
-// No AVX2 set of its own: the widest below serves.
-PixelDistancesFn ChosenPixelDistances() {
-#if POLYEVOLVE_SIMD
-    if (RunningKernels() != KernelSet::Plain) return &Sse2PixelDistances;
-#endif
-    return &PlainPixelDistances;
+KernelSet RunningKernels() { return Kernels().set; }
+
+bool UseKernels(KernelSet set) {
+    if (!KernelsAvailable(set)) return false;
+    Chosen().store(&KernelsOf(set), std::memory_order_relaxed);
+    return true;
 }

@@ -4,7 +4,7 @@
 // Only for files compiled for AVX2 (the callers choose them at run time, where the processor
 // has it).
 
-#include "image/Kernels.h"
+#include "kernels/PixelKernels.h"
 
 #if defined(__AVX2__) && !defined(POLYEVOLVE_NO_SIMD)
 #include <immintrin.h>

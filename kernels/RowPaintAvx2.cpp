@@ -1,6 +1,6 @@
 // Compiled for AVX2; run only where the processor has it (RunningKernels).
-#include "evolve/RegionPainter.h"
-#include "image/Avx2Kernels.h"
+#include "kernels/RowPainter.h"
+#include "kernels/Avx2Kernels.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // The loop of PaintRows, once for each kernel set. Each file that includes this compiles its
 // own private copy (for its own processor features), so nothing here is shared between them.
 
-#include "evolve/RegionPaint.h"
+#include "kernels/RowPaint.h"
 
 namespace {
 
