@@ -196,11 +196,12 @@ bool MutateDrawingSkipping(DnaDrawing& drawing, Recorder& recorder, const Settin
 }
 
 // One DnaDrawing::Mutate call, the walk or the skip: the one place that chooses. A caller
-// that knows every vertex is on the target says so (`onTarget`), sparing the check.
+// that knows every vertex is on the target says so (`onTarget`), sparing the check. A stream
+// of rand()'s own values makes them one at a time, so it walks: skipping gains nothing there.
 template <class Recorder>
 bool Mutate(DnaDrawing& drawing, Recorder& recorder, const Settings& s, DrawStream& d, bool onTarget = false) {
     const int rate = SharedPolygonRate(s);
-    if (rate && (onTarget || VerticesOnTarget(drawing, s)))
+    if (rate && d.Using() == DrawStream::Source::Generator && (onTarget || VerticesOnTarget(drawing, s)))
         return MutateDrawingSkipping(drawing, recorder, s, d, ChanceRate(rate));
     return MutateDrawing(drawing, recorder, s, d);
 }
