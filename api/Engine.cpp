@@ -8,7 +8,7 @@
 #include "files/VectorFile.h"
 #include "genome/Settings.h"
 #include "image/Downscale.h"
-#include "search/Search.h"
+#include "search/SearchChoice.h"
 #include "shapes/Shape.h"
 
 #include <chrono>

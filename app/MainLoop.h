@@ -1,6 +1,6 @@
 #pragma once
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "files/OutputFiles.h"
 #include "files/RunRecord.h"
 
@@ -32,7 +32,7 @@ struct LoopState {
     std::uint64_t iterations = 0;
     bool running = true;
     std::time_t (*clock)(std::time_t*) = &std::time;
-    std::unique_ptr<Evaluator> evaluator = MakeEvaluator(EvaluatorKind::Fast);  // replaceable
+    std::unique_ptr<Search> evaluator = MakeEvaluator(EvaluatorKind::Fast);  // replaceable
     RunRecord record;              // written beside every progress file saved
     double autosave = 0;           // seconds between quiet saves of the progress; 0: none
     std::time_t lastAutosave = 0;  // 0: not yet (the first comes `autosave` after the start)

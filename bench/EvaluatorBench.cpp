@@ -9,7 +9,7 @@
 
 #include "BenchSupport.h"
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/GeneticTest.h"
 #include "files/ProgressFile.h"
 #include "files/Target.h"

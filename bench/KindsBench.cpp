@@ -2,7 +2,7 @@
 #include "files/RunSetup.h"
 #include "files/Target.h"
 #include "genome/Settings.h"
-#include "search/Search.h"
+#include "search/SearchChoice.h"
 #include "shapes/Shape.h"
 
 #include <benchmark/benchmark.h>

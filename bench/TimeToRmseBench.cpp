@@ -1,6 +1,6 @@
 #include "evolve/GeneticTest.h"
 #include "files/Target.h"
-#include "search/Search.h"
+#include "search/SearchChoice.h"
 
 #include <benchmark/benchmark.h>
 

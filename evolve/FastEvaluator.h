@@ -1,7 +1,7 @@
 #pragma once
 
 #include "evolve/ChangeRegion.h"
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/FlatPolygon.h"
 #include "evolve/LayerCache.h"
 #include "evolve/UndoLog.h"
@@ -23,7 +23,7 @@ class Image;
 //   and the new share is summed only until it shows the candidate cannot win.
 // The caches follow the best drawing; when anything else changes it (a resume, a restart),
 // they are rebuilt before the next candidate.
-class FastEvaluator : public Evaluator {
+class FastEvaluator : public Search {
 public:
     bool Evolve(GeneticTest& test) override;
 

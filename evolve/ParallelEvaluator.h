@@ -1,6 +1,6 @@
 #pragma once
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/FastEvaluator.h"
 #include "genome/DrawStream.h"
 #include "threads/Handoff.h"
@@ -22,7 +22,7 @@
 // While candidates win often (a young drawing), most made ahead would be thrown away; then the
 // calling thread scores one candidate at a time on its own. The measured share of winners
 // chooses between the two; both give the same run.
-class ParallelEvaluator : public Evaluator {
+class ParallelEvaluator : public Search {
 public:
     explicit ParallelEvaluator(int threads);
     ~ParallelEvaluator() override;

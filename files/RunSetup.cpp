@@ -6,7 +6,7 @@
 #include "image/Downscale.h"
 #include "image/Image.h"
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 
 #include <unistd.h>
 
@@ -132,7 +132,7 @@ unsigned RunSeed(const RunOptions& o, const RunRecord* resumed, unsigned fresh) 
     return resumed ? unsigned(resumed->seed) : fresh;
 }
 
-void ContinueDraws(GeneticTest& test, Evaluator& search, const RunOptions& o, const RunRecord* resumed,
+void ContinueDraws(GeneticTest& test, Search& search, const RunOptions& o, const RunRecord* resumed,
                    const std::string& progressPath, std::ostream& err) {
     if (o.seedGiven || !resumed) return;
     if (resumed->hasDraws)
@@ -142,7 +142,7 @@ void ContinueDraws(GeneticTest& test, Evaluator& search, const RunOptions& o, co
             << "start again from its seed " << resumed->seed << ".\n";
 }
 
-void StampDraws(RunRecord& record, const GeneticTest& test, const Evaluator& search) {
+void StampDraws(RunRecord& record, const GeneticTest& test, const Search& search) {
     record.hasDraws = true;
     record.draws = test.draws.Position();
     record.replayFrom = search.ReplayFrom(test);

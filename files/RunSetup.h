@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-class Evaluator;
+class Search;
 class GeneticTest;
 class Image;
 
@@ -50,10 +50,10 @@ unsigned RunSeed(const RunOptions& options, const RunRecord* resumed, unsigned f
 // After a resume without --seed: the draws go on where the saved run stood (its record says
 // where), so that N iterations and M resumed ones are the N + M of one run. A record from
 // before that gets a line: the draws start again from its seed.
-void ContinueDraws(GeneticTest& test, Evaluator& search, const RunOptions& options, const RunRecord* resumed,
+void ContinueDraws(GeneticTest& test, Search& search, const RunOptions& options, const RunRecord* resumed,
                    const std::string& progressPath, std::ostream& err);
 // Notes in the record where the run stands in its draws (before a save takes any).
-void StampDraws(RunRecord& record, const GeneticTest& test, const Evaluator& search);
+void StampDraws(RunRecord& record, const GeneticTest& test, const Search& search);
 
 // The record of a run as it stands.
 RunRecord MakeRecord(const GeneticTest& test, const std::string& targetPath, int pictureWidth,

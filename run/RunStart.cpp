@@ -4,7 +4,7 @@
 #include "files/RunSetup.h"
 #include "files/Target.h"
 #include "genome/Settings.h"
-#include "search/Search.h"
+#include "search/SearchChoice.h"
 #include "search/Shape.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/GeneticTest.h"
 #include "files/RunRecord.h"
 #include "image/Image.h"
@@ -31,7 +31,7 @@ public:
     int pictureWidth = 0, pictureHeight = 0;     // the picture's own size, which outputs are drawn at
     unsigned seed = 0;
     std::unique_ptr<GeneticTest> test;
-    std::unique_ptr<Evaluator> search;
+    std::unique_ptr<Search> search;
     RunRecord record;             // this run's, written beside every progress file it saves
     bool resumedDrawing = false;  // a progress file was read: its drawing is worth showing
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "genome/Settings.h"
 #include "image/Image.h"
 #include "search/Coverage.h"
@@ -30,7 +30,7 @@ class DnaDrawing;
 // candidates are made from those draws and scored side by side in batches of fixed size and
 // chosen by (score, order), so a seed gives the same drawing on any number of threads. One
 // call makes and scores one batch.
-class ShapeSearch : public Evaluator {
+class ShapeSearch : public Search {
 public:
     // Shapes of `kinds` (ShapeKind bits); a drawing of other kinds than polygons is refined by
     // replacements only, as the exact run's operators would change a shape's kind.
@@ -146,7 +146,7 @@ private:
     unsigned kinds;
     Settings settings;  // the run's, as the last call met them
     WorkPool pool;
-    std::unique_ptr<Evaluator> refiner;
+    std::unique_ptr<Search> refiner;
     const Image* target = nullptr;
     Image render{0, 0};
     Coverage cover;

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/GeneticTest.h"
 #include "files/ProgressFile.h"
 #include "genome/Settings.h"

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/GeneticTest.h"
 #include "files/Target.h"
 #include "genome/Random.h"
 #include "genome/Settings.h"
 #include "kernels/KernelTable.h"
-#include "search/Search.h"
+#include "search/SearchChoice.h"
 #include "search/Shape.h"
 #include "serial/Serializer.h"
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/GeneticTest.h"
 #include "files/ProgressFile.h"
 #include "files/Target.h"
@@ -63,7 +63,7 @@ struct Trace {
     int wayChanges = 0;  // a threaded run's changes between speculating and scoring alone
 };
 
-using Between = std::function<void(GeneticTest&, Evaluator&, int)>;
+using Between = std::function<void(GeneticTest&, Search&, int)>;
 
 Trace Evolve(int threads, Image& target, const std::string& resume, unsigned seed, int iterations,
            const Between& between = {}) {
@@ -134,7 +134,7 @@ TEST_F(Parallel, MatureRunsWithFewGainsAreTheOneThreadRun) {
 TEST_F(Parallel, SavesAndResumesInTheMiddleDrawWhatTheyWouldOnOneThread) {
     Image target = Target(44, 30, 3);
     const std::string file = dir.File("middle.idx");
-    auto between = [&file](GeneticTest& test, Evaluator&, int i) {
+    auto between = [&file](GeneticTest& test, Search&, int i) {
         if (i == 2200) test.bestError = 99999999999999999ull;  // changed behind its back
         if (i != 700 && i != 1500 && i != 1900) return;
         if (i == 700) {

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "evolve/GeneticTest.h"
 #include "files/PictureFile.h"
 #include "files/ScaledRender.h"

@@ -6,7 +6,7 @@
 #include "genome/Settings.h"
 #include "image/PolygonScan.h"
 #include "search/DepthCoverage.h"
-#include "search/Search.h"
+#include "search/SearchChoice.h"
 #include "threads/WorkPool.h"
 #include "search/ShapeSearch.h"
 
@@ -365,7 +365,7 @@ struct Outcome {
     std::vector<unsigned char> saved;
 };
 
-Outcome Search(int threads, int calls, const std::string& resume = "", int room = Settings().MaxPolygons) {
+Outcome RunShapeSearch(int threads, int calls, const std::string& resume = "", int room = Settings().MaxPolygons) {
     Image target{std::string(POLYEVOLVE_HARBOUR)};
     Settings settings;
     settings.MaxPolygons = room;
@@ -384,10 +384,10 @@ Outcome Search(int threads, int calls, const std::string& resume = "", int room 
 
 TEST(Search, TheSameSeedGivesTheSameDrawingOnAnyNumberOfThreads) {
     const int room = 7;  // the build-up, then the exact run's refinement
-    const Outcome one = Search(1, 1200, "", room);
-    EXPECT_LT(one.error, Search(1, 1, "", room).error);
+    const Outcome one = RunShapeSearch(1, 1200, "", room);
+    EXPECT_LT(one.error, RunShapeSearch(1, 1, "", room).error);
     for (int threads : {2, 4}) {
-        const Outcome many = Search(threads, 1200, "", room);
+        const Outcome many = RunShapeSearch(threads, 1200, "", room);
         EXPECT_EQ(many.error, one.error) << threads;
         EXPECT_EQ(many.generation, one.generation) << threads;
         EXPECT_EQ(many.saved, one.saved) << threads;

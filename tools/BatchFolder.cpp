@@ -3,7 +3,7 @@
 #include "tools/BatchProgress.h"
 #include "tools/BatchRun.h"
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 #include "files/OutputFiles.h"
 #include "image/PictureDecoder.h"
 

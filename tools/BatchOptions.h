@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 
 #include "evolve/Evolution.h"
 #include "evolve/GeneticTest.h"
@@ -10,18 +10,18 @@
 
 namespace {
 
-class PlainEvaluator : public Evaluator {
+class PlainEvaluator : public Search {
 public:
     bool Evolve(GeneticTest& test) override { return ::Evolve(test); }
 };
 
 }  // namespace
 
-std::uint64_t Evaluator::ReplayFrom(const GeneticTest& test) const { return test.draws.Position(); }
+std::uint64_t Search::ReplayFrom(const GeneticTest& test) const { return test.draws.Position(); }
 
-void Evaluator::Resume(GeneticTest& test, std::uint64_t, std::uint64_t to) { test.draws.GoTo(to); }
+void Search::Resume(GeneticTest& test, std::uint64_t, std::uint64_t to) { test.draws.GoTo(to); }
 
-std::unique_ptr<Evaluator> MakeEvaluator(EvaluatorKind kind, int threads) {
+std::unique_ptr<Search> MakeEvaluator(EvaluatorKind kind, int threads) {
     if (kind == EvaluatorKind::Plain) return std::make_unique<PlainEvaluator>();
     if (threads > 1) return std::make_unique<ParallelEvaluator>(threads);
     return std::make_unique<FastEvaluator>();

@@ -1,4 +1,4 @@
-#include "search/Search.h"
+#include "search/SearchChoice.h"
 
 #include "search/ShapeSearch.h"
 
@@ -16,7 +16,7 @@ bool ParseSearchKind(const std::string& name, SearchKind& kind) {
 
 const char* SearchName(SearchKind kind) { return kind == SearchKind::Shapes ? "shapes" : "mutate"; }
 
-std::unique_ptr<Evaluator> MakeSearch(SearchKind kind, EvaluatorKind evaluator, int threads, unsigned kinds) {
+std::unique_ptr<Search> MakeSearch(SearchKind kind, EvaluatorKind evaluator, int threads, unsigned kinds) {
     if (kind == SearchKind::Shapes) return std::make_unique<ShapeSearch>(threads, kinds);
     return MakeEvaluator(evaluator, threads);
 }

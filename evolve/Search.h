@@ -6,16 +6,17 @@
 
 class GeneticTest;
 
-// How one iteration scores its candidate. Every kind makes the same run from the same start:
+// How a run looks for a better drawing, a step at a time: the exact run's evaluators (below)
+// and the shape search. The exact run's evaluators all make the same run from the same start:
 // the same draws, acceptances, errors, generations and drawings.
-class Evaluator {
+class Search {
 public:
-    virtual ~Evaluator() = default;
-    // One iteration: a candidate made from the best drawing, scored, kept only if its error
-    // is strictly lower. True when it was kept.
+    virtual ~Search() = default;
+    // One step: for the exact run, a candidate made from the best drawing, scored, kept only
+    // if its error is strictly lower. True when the drawing got better.
     // Between calls the state and its draw stream stand where a one-thread run's would, so a
     // save, a resume or a restart may come in between. Candidates made ahead may still be
-    // scored against the target between calls: an evaluator goes before its test and target.
+    // scored against the target between calls: a search goes before its test and target.
     virtual bool Evolve(GeneticTest& test) = 0;
 
     // Where in the draw stream the work under way began: the shape search's polygon in the
@@ -32,7 +33,7 @@ enum class EvaluatorKind { Plain, Fast };
 
 // `threads` above 1 scores fast candidates on that many threads, ahead of time, with the
 // very same run; the plain evaluator always runs on one.
-std::unique_ptr<Evaluator> MakeEvaluator(EvaluatorKind kind, int threads = 1);
+std::unique_ptr<Search> MakeEvaluator(EvaluatorKind kind, int threads = 1);
 // The number of cores this process may run on, at least 1 (at most 256).
 int DefaultThreads();
 // "plain" or "fast"; false for anything else.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "evolve/Evaluator.h"
+#include "evolve/Search.h"
 
 #include <memory>
 #include <string>
@@ -15,4 +15,4 @@ const char* SearchName(SearchKind kind);
 
 // The evaluator for a search: the shape search on `threads` threads with shapes of `kinds`
 // (ShapeKind bits), or the exact run scored the way `evaluator` says.
-std::unique_ptr<Evaluator> MakeSearch(SearchKind kind, EvaluatorKind evaluator, int threads, unsigned kinds = 1);
+std::unique_ptr<Search> MakeSearch(SearchKind kind, EvaluatorKind evaluator, int threads, unsigned kinds = 1);
