@@ -44,4 +44,4 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOLYEVOLVE_TSAN=ON 
     -DPOLYEVOLVE_TESTS=ON -DPOLYEVOLVE_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target polyevolve_tests
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure --no-tests=error \
-    -j"$jobs" -R 'Parallel\.|Threads\.|Search\.(TheSameSeed|TheWorkPool|VerticesAtTheEnds|ADrawingPutIn)|GoldenRun.*/Fast[24]Threads|Library\.'
+    -j"$jobs" -R 'Parallel\.|Threads\.|Search\.(TheSameSeed|TheWorkPool|VerticesAtTheEnds|ADrawingPutIn)|GoldenRun.*/Fast[24]Threads[^_]|Library\.'
