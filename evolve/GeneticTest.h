@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
-// The evolution state: the target, the canvas candidates are painted into, the best drawing
-// so far, its error and the generation (evaluated candidates plus one).
+// The evolution state, one run's all: the target, the canvas candidates are painted into, what
+// the run may do (its settings), every random value it takes (its draws), the best drawing so
+// far, its error and the generation (evaluated candidates plus one). Whatever draws or reads a
+// limit is handed these; nothing else holds them.
 class GeneticTest : public Serializable {
 public:
     static constexpr std::uint64_t InitialError = 99999999999999999ULL;
