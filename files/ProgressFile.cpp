@@ -88,6 +88,17 @@ bool StoredError(const std::string& path, unsigned long long& error) {
     return read;
 }
 
+bool HoldsOtherKinds(const std::string& path) {
+    struct stat info;
+    const int fd = OpenRegularFile(path, info);
+    if (fd < 0) return false;
+    unsigned char head[4] = {};
+    const bool read = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
+    close(fd);
+    const unsigned mark = unsigned(head[0]) | unsigned(head[1]) << 8 | unsigned(head[2]) << 16 | unsigned(head[3]) << 24;
+    return read && mark == DnaDrawing::kKindsMark;
+}
+
 bool CopyFileAtomically(const std::string& from, const std::string& to) {
     FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) return false;

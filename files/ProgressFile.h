@@ -26,6 +26,9 @@ LoadResult LoadProgress(GeneticTest& test, const std::string& path, std::string*
 // The best error a progress file holds (its 8 bytes before the generation), if `path` is a
 // regular file large enough to be one.
 bool StoredError(const std::string& path, unsigned long long& error);
+// Whether a progress file holds shapes of other kinds than polygons (it starts with the mark of
+// that form), without reading its drawing.
+bool HoldsOtherKinds(const std::string& path);
 
 // Copies `from` to `to` through a temporary file; false (`to` untouched) on failure.
 bool CopyFileAtomically(const std::string& from, const std::string& to);

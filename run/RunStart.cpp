@@ -1,6 +1,7 @@
 #include "run/RunStart.h"
 
 #include "files/OutputFiles.h"
+#include "files/ProgressFile.h"
 #include "files/RunSetup.h"
 #include "files/Target.h"
 #include "genome/Settings.h"
@@ -56,9 +57,12 @@ bool RunStart::Begin(unsigned freshSeed, EvaluatorKind evaluator, int threads, s
     const bool shapes = options.search == "shapes";
     SettleAlpha(options);
     Settings settings = Settings().WithLimits(options.maxPolygons, options.maxPoints, options.alphaMin, options.alphaMax);
+    // A drawing of other kinds goes on in the shape search (TakeShapeSearch): without a record
+    // it is scored on that search's own colour from the start, as it was made.
+    const bool otherKinds = !recorded && !progressPath.empty() && HoldsOtherKinds(progressPath);
     settings.Background = int(shapes && options.backgroundGiven ? options.background
                               : recorded                        ? resumed.background
-                              : shapes                          ? MeanColour(*target)
+                              : shapes || otherKinds            ? MeanColour(*target)
                                                                 : 0);
     const RunRecord* saved = recorded ? &resumed : nullptr;
     seed = RunSeed(options, saved, freshSeed);
@@ -94,7 +98,6 @@ void RunStart::TakeShapeSearch(std::ostream& err) {
         if (polygon.Parametric()) kinds |= 1u << polygon.kind;
     options.search = "shapes";
     options.shapes = ShapeKindNames(kinds);
-    if (!recorded && !options.backgroundGiven) test->settings.Background = int(MeanColour(*target));
     err << "Progress file <" << progressPath << "> holds shapes the exact run cannot change; resuming it with"
         << " --search shapes --shape " << options.shapes << ".\n";
 }

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 #include "cli/CommandLine.h"
 #include "evolve/Evolution.h"
 #include "evolve/GeneticTest.h"
@@ -222,4 +224,12 @@ TEST(Batch, ADrawingOfOtherKindsResumesInTheShapeSearch) {
     EXPECT_NE(exact.err.find("Progress file <" + p + ".idx> holds shapes the exact run cannot change; resuming it with "
                              "--search shapes --shape ellipse.\n"), std::string::npos) << exact.err;
     EXPECT_EQ(Fields(exact.out).at("generation"), std::to_string(150 * 64 + 1));
+    // Without its record, it is scored on the shape search's own colour from the start: its
+    // stored error holds, and no line says otherwise.
+    ASSERT_EQ(unlink((p + ".json").c_str()), 0);
+    const ProcessResult bare = Batch({POLYEVOLVE_SAMPLE, "--search", "mutate", "--iterations", "50", "--resume", p + ".idx",
+                                      "--save", p, "--quiet"});
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    EXPECT_NE(bare.err.find("holds shapes the exact run cannot change"), std::string::npos) << bare.err;
+    EXPECT_EQ(bare.err.find("does not match"), std::string::npos) << bare.err;
 }
